@@ -1,7 +1,9 @@
 #include "framework/win32/Win32Api.h"
 
+#include <shellapi.h>
 #include <windows.h>
 
+#include "framework/win32/Win32Dialog.h"
 #include "platform/win32/Utf8.h"
 
 namespace {
@@ -36,8 +38,58 @@ std::vector<std::string> Win32CommandLineArguments() {
 }
 
 int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-    return MessageBoxW(nullptr, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(),
-                       style | MB_TASKMODAL | MB_SETFOREGROUND);
+    // Over the running dialog, which it disables while it is up; without one, over every
+    // window of the program.
+    HWND owner = static_cast<HWND>(Win32RunningDialog());
+    return MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(),
+                       style | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
 }
 
 void Win32SetWaitCursor(bool on) { SetCursor(LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW)); }
+
+void* Win32LoadHtmlHelp() {
+    HMODULE library = nullptr;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, "CLSID\\{ADB880A6-D8FF-11CF-9377-00AA003B7A11}\\InprocServer32", 0, KEY_READ,
+                      &key) == ERROR_SUCCESS) {
+        char path[MAX_PATH] = {};
+        DWORD size = sizeof path - 1;  // room for the terminating null the value may lack
+        DWORD type = 0;
+        if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
+            (type == REG_SZ || type == REG_EXPAND_SZ))
+            library = LoadLibraryA(path);
+        RegCloseKey(key);
+    }
+    if (!library) library = LoadLibraryA("hhctrl.ocx");
+    if (!library) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(14)));
+}
+
+void* Win32CallHtmlHelp(void* entry, void* hwndCaller, const char* file, unsigned command, std::uintptr_t data) {
+    using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+    return reinterpret_cast<HtmlHelpFunction>(entry)(static_cast<HWND>(hwndCaller), file, command, data);
+}
+
+std::string Win32AnsiProgramFolder() {
+    std::wstring module(MAX_PATH, L'\0');
+    DWORD n;
+    while ((n = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()))) >= module.size())
+        module.resize(module.size() * 2);
+    module.resize(n);
+    module.resize(module.find_last_of(L'\\') + 1);
+    std::wstring shortForm(module.size() + 1, L'\0');
+    const DWORD m = GetShortPathNameW(module.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size()));
+    if (m > 0 && m < shortForm.size()) module.assign(shortForm.data(), m);
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, module.data(), static_cast<int>(module.size()), nullptr, 0, nullptr, nullptr);
+    std::string folder(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, module.data(), static_cast<int>(module.size()), folder.data(), size, nullptr,
+                            nullptr);
+    return folder;
+}
+
+bool Win32OpenUrl(const std::string& url) {
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", Utf8ToWide(url).c_str(), nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
