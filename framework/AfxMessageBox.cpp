@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "framework/CWinApp.h"
@@ -38,6 +39,12 @@ MessagePresenter* AfxSetMessagePresenter(MessagePresenter* presenter) {
 MessagePresenter* AfxGetMessagePresenter() { return g_presenter ? g_presenter : &g_console; }
 
 CString AfxMessageName(const CString& name) { return AfxGetMessagePresenter()->Name(name); }
+
+void AfxWriteLine(const CString& line) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    WriteAll(1, WithNewline(line));
+}
 
 namespace {
 

@@ -21,6 +21,8 @@ MessagePresenter* AfxGetMessagePresenter();
 // control characters are escaped so that a name cannot rewrite the terminal or split a
 // message into lines that look like others.
 CString AfxMessageName(const CString& name);
+// One line on standard output, whole even when several threads write lines.
+void AfxWriteLine(const CString& line);
 // \n, \r, \t, \e ... and \xNN for the other control characters (C1 ones too), for
 // bytes that are not valid UTF-8 and for the marks that reorder text; every other
 // character as it is.

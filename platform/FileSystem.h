@@ -18,20 +18,31 @@ struct FindData {
     CString strName;         // the long name
 };
 
+// Which entry a name stands for, whatever its name now: device and inode (volume and
+// file index on Windows). A folder re-opened by name, or an entry deleted after a
+// question, must still be the same one.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+using EntryId = FolderId;
+
 struct EntryTimes {
     CTime lastAccess;
     CTime lastWrite;
     // The root of another file system (a mount point; a mounted volume on Windows):
     // the sweep never enters nor removes it.
     bool bMountPoint = false;
+    EntryId id{};  // the entry the times were read from
 };
 
-// Which folder an open folder is, whatever its name now: device and inode (volume and
-// file index on Windows). A folder re-opened by name must be the same one.
-struct FolderId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    friend bool operator==(const FolderId&, const FolderId&) = default;
+// What became of a deletion.
+enum class Removal {
+    Done,
+    ReadOnly,  // a read-only entry, kept because read-only ones were not to go
+    Changed,   // no longer the entry that was judged (or no longer there): kept
+    Failed,    // the system refused: Folder::LastError() says why
 };
 
 class Folder {
@@ -51,13 +62,19 @@ public:
     // is the root of another file system.
     virtual std::unique_ptr<Folder> OpenSubfolder(const CString& name) = 0;
     virtual FolderId Id() = 0;
-    // Clears the read-only attribute; on success *pOldAttributes can put it back.
-    virtual bool SetNormalAttributes(const CString& name, unsigned* pOldAttributes) = 0;
-    virtual bool RestoreAttributes(const CString& name, unsigned oldAttributes) = 0;
-    // Deletes a file (a link itself, never its target); refused for a read-only file.
-    virtual bool DeleteFile(const CString& name) = 0;
-    // Removes an empty sub-folder; refused for a read-only one, as Windows does.
-    virtual bool RemoveDirectory(const CString& name) = 0;
+    // Deletes a file (a link itself, never its target). A read-only file is kept unless
+    // bReadOnlyToo; then it is deleted without its attribute or mode ever being changed,
+    // so nothing can be left changed whatever ends the run. With pSame, the entry must
+    // still be that one.
+    virtual Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame = nullptr) = 0;
+    // Removes an empty sub-folder; a read-only one is kept, as Windows keeps it.
+    virtual Removal RemoveDirectory(const CString& name, const EntryId* pSame = nullptr) = 0;
+    // Why the last operation that failed failed, in the system's words.
+    virtual CString LastError() const { return CString(); }
+    // The folder this one stands in, for climbing back without walking down from the
+    // top; nullptr where the system cannot open it relative to this one. The caller
+    // checks its id.
+    virtual std::unique_ptr<Folder> OpenParent() { return nullptr; }
 };
 
 class FileSystem {
@@ -88,7 +105,8 @@ public:
     // and ".." as the file system has them), and the folder's id at that moment; false
     // when it cannot be resolved or is no folder.
     virtual bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) = 0;
-    // How many folders a sweep may hold open at once; deeper ones are re-opened by name.
+    // How many folders a sweep may hold open at once, over all its threads; the others
+    // are re-opened by name and checked.
     virtual int MaxOpenFolders() const { return 64; }
     // How many threads a sweep without questions may use; 1 when the file system is not
     // to be used from several threads at once.

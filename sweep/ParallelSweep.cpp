@@ -1,13 +1,22 @@
-// The sweep without questions, on several threads: the start folder's own entries on the
-// calling thread, each of its sub-folders swept whole by one worker. Each worker works
-// relative to its own folders' descriptors, so it is exactly as link-safe and race-safe as
-// the sweep on one thread, and the descriptors it may hold are a share of the whole bound.
-// Messages and the removal of the sub-folders themselves stay on the calling thread,
-// which owns the start folder and may be the window's thread.
+// The sweep without questions, on as many threads as it can get (down to the calling
+// thread alone). Folders are tasks: a worker opens one relative to its parent, deletes
+// what is old in it and queues its sub-folders, which an idle worker may take; a folder
+// is removed once everything in it is done, by whichever worker finished last. Every
+// operation is relative to an open folder, so it is as link-safe and race-safe as the
+// sweep with questions.
+//
+// Open folders are one budget for all workers: the start folder, a cache of folders
+// whose sub-folders are still to come (least recently used given up first), and three
+// for each worker's own use. A folder no longer open is re-opened by name from its
+// nearest open ancestor (or from one of its sub-folders through "..") and must be the
+// same folder before anything in it is touched. Each folder keeps its name only, so
+// memory does not grow with the square of the depth.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <functional>
+#include <exception>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -15,99 +24,363 @@
 #include "sweep/Age.h"
 #include "ui/VarnokDlg.h"
 
-extern thread_local std::function<void(const CString&)>* t_sweepMessages;
+class UnattendedSweep {
+    struct Node {
+        std::shared_ptr<Node> parent;
+        CString name;      // in the parent; empty for the start folder
+        EntryTimes times;  // its own, read before its contents were swept
+        bool bHaveTimes = false;
+        FolderId id;                   // what it was when opened; a re-opened folder must match
+        CTime cutoff;                  // for its entries, taken when its sweep began
+        std::atomic<long> pending{1};  // its own listing, and sub-folders not yet finished
+        std::atomic<long> staying{0};  // entries that stay: not empty, never removed
+        // Guarded by the cache's mutex.
+        std::shared_ptr<Folder> open;
+        std::list<Node*>::iterator lru;
+        bool cached = false;
+    };
+    using NodeRef = std::shared_ptr<Node>;
+    // Where an entry is, for the few lines and messages that name it: built only then.
+    struct EntryPlace {
+        const UnattendedSweep* sweep;
+        const Node* node;
+        const CString* name;
+        CString Path() const { return (node->parent ? sweep->PathOf(node) + sweep->m_sep : sweep->m_prefix) + *name; }
+    };
 
-namespace {
-// One sub-folder of the start folder: what is needed to sweep it and to decide its removal.
-struct Subtree {
-    CString name;
-    CString dir;
-    EntryTimes times;
-    bool bHaveTimes = false;
-};
-
-// What the workers hand to the calling thread.
-struct Event {
-    CString message;                // a message to show, or
-    const Subtree* done = nullptr;  // a sub-folder swept whole
-};
-}  // namespace
-
-bool CVarnokDlg::SweepInParallel(std::unique_ptr<Folder> top, const CString& strPattern, const SweepOptions& options,
-                                 int nThreads) {
-    const char sep = m_fs.Separator();
-    const CString prefix = strPattern.Left(strPattern.GetLength() - 3);
-    const CTime cutoff = CutoffFor(m_fs.GetCurrentTime(), options.nDays);
-    top->Id();  // read once here: the workers only read it afterwards
-
-    // The start folder's own entries: files now, sub-folders for the workers.
-    std::deque<Subtree> subtrees;
-    bool bCancel = false;  // never set: nothing is asked
-    FindData entry;
-    while (top->Next(entry)) {
-        const CString& strName = entry.strName;
-        if (!entry.bDirectory) {
-            SweepFile(*top, strName, prefix + strName, cutoff, options, bCancel);
-            continue;
-        }
-        if (strName == "." || strName == "..") continue;
-        Subtree& s = subtrees.emplace_back();
-        s.name = strName;
-        s.dir = prefix + strName;
-        s.bHaveTimes = top->GetTimes(strName, s.times);                // before its contents are swept
-        if (s.bHaveTimes && s.times.bMountPoint) subtrees.pop_back();  // another file system
+public:
+    UnattendedSweep(CVarnokDlg& dlg, const CVarnokDlg::SweepOptions& o, std::unique_ptr<Folder> top,
+                    const CString& strPattern, int nThreads)
+        : m_dlg(dlg), m_o(o), m_sep(dlg.m_fs.Separator()), m_prefix(strPattern.Left(strPattern.GetLength() - 3)) {
+        m_root = std::make_shared<Node>();
+        m_root->id = top->Id();
+        m_root->open = std::move(top);  // never given up
+        // Each worker needs three folders of its own besides the start folder; what is left
+        // keeps folders open for their sub-folders. Too few descriptors: fewer workers.
+        const int budget = std::max(4, dlg.m_fs.MaxOpenFolders());
+        m_nWorkers = std::clamp((budget - 1) / 6, 1, std::max(1, nThreads));
+        m_capacity = static_cast<size_t>(std::max(0, budget - 1 - 3 * m_nWorkers));
+        m_queues.resize(static_cast<size_t>(m_nWorkers));
     }
 
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::deque<Event> events;
-    size_t next = 0;
-    auto post = [&](Event e) {
-        std::lock_guard<std::mutex> lock(mutex);
-        events.push_back(std::move(e));
-        cv.notify_all();
-    };
-    const int nWorkers = static_cast<int>(std::min<size_t>(static_cast<size_t>(nThreads), subtrees.size()));
-    const int nShare = std::max(4, m_fs.MaxOpenFolders() / std::max(1, nWorkers));
-    auto work = [&] {
-        std::function<void(const CString&)> sink = [&](const CString& text) { post({text, nullptr}); };
-        t_sweepMessages = &sink;
-        for (;;) {
-            const Subtree* s;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (next >= subtrees.size()) break;
-                s = &subtrees[next++];
+    bool Run() {
+        m_outstanding = 1;
+        m_queues[0].push_back(m_root);
+        // The threads it can get: a limit on tasks leaves the work to fewer, or to this one.
+        std::vector<std::thread> threads;
+        for (int i = 1; i < m_nWorkers; ++i) {
+            try {
+                threads.emplace_back([this, i] { Work(i); });
+            } catch (...) {
+                break;
             }
-            const CString childPattern = s->dir + sep + "*.*";
-            if (std::unique_ptr<Folder> child = top->OpenSubfolder(s->name))
-                SweepFrom(std::move(child), childPattern, options, nShare);
-            else
-                ReportUnlistable(childPattern);
-            post({CString(), s});
         }
-        t_sweepMessages = nullptr;
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < nWorkers; ++i) workers.emplace_back(work);
+        Work(0);
+        for (std::thread& t : threads) t.join();
+        // Messages in the order of their paths, the same on every run and thread count.
+        std::sort(m_unlistable.begin(), m_unlistable.end(),
+                  [](const auto& a, const auto& b) { return a.first.str() < b.first.str(); });
+        for (const auto& [path, pattern] : m_unlistable) m_dlg.ReportUnlistable(pattern);
+        if (!m_fatal.IsEmpty()) m_dlg.m_tally.AddFailure("the sweep stopped: " + m_fatal, m_prefix);
+        return false;  // nothing is asked, so nothing is cancelled
+    }
 
-    // Show what the workers say, and remove each swept sub-folder when it qualifies.
-    for (size_t done = 0; done < subtrees.size();) {
-        std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [&] { return !events.empty(); });
-        Event e = std::move(events.front());
-        events.pop_front();
-        lock.unlock();
-        if (e.done) {
-            FinishSubfolder(*top, e.done->name, e.done->dir, e.done->times, e.done->bHaveTimes, cutoff, options,
-                            bCancel);
-            ++done;
-        } else {
-            AfxMessageBox(e.message, MB_ICONERROR | MB_OK);
+private:
+    void Work(int me) {
+        while (NodeRef node = Take(me)) {
+            std::shared_ptr<Folder> folder;
+            try {
+                folder = Sweep(node, me);
+            } catch (const std::exception& e) {
+                Fatal(e.what());
+            } catch (...) {
+                Fatal("unexpected error");
+            }
+            ListingDone(node, std::move(folder));
         }
     }
-    for (std::thread& t : workers) t.join();
-    for (const Event& e : events)  // said after the last sub-folder was done
-        if (!e.done) AfxMessageBox(e.message, MB_ICONERROR | MB_OK);
-    return false;
+
+    // Anything unexpected stops the sweep cleanly: what is under way finishes, nothing
+    // more is deleted, and the run says so.
+    void Fatal(const char* what) {
+        m_dlg.m_tally.bStop = true;
+        std::lock_guard<std::mutex> lock(m_messageMutex);
+        if (m_fatal.IsEmpty()) m_fatal = what;
+    }
+
+    NodeRef Take(int me) {
+        std::unique_lock<std::mutex> lock(m_taskMutex);
+        for (;;) {
+            auto& own = m_queues[static_cast<size_t>(me)];
+            if (!own.empty()) {
+                NodeRef n = std::move(own.back());
+                own.pop_back();
+                return n;
+            }
+            // Another worker's oldest folder: the top of its subtree, the most work.
+            for (auto& q : m_queues)
+                if (!q.empty()) {
+                    NodeRef n = std::move(q.front());
+                    q.pop_front();
+                    return n;
+                }
+            if (m_outstanding == 0) return nullptr;
+            m_taskReady.wait(lock);
+        }
+    }
+
+    CString PathOf(const Node* node) const {
+        std::vector<const CString*> names;
+        for (const Node* n = node; n->parent; n = n->parent.get()) names.push_back(&n->name);
+        CString path = m_prefix;
+        for (auto it = names.rbegin(); it != names.rend(); ++it) {
+            path += **it;
+            if (it + 1 != names.rend()) path += m_sep;
+        }
+        return path;
+    }
+    CString PatternOf(const Node* node) const { return node->parent ? PathOf(node) + m_sep + "*.*" : m_prefix + "*.*"; }
+    void Unlistable(Node* node) {
+        node->staying.fetch_add(1);  // whatever it holds stays, and so does it
+        const CString pattern = PatternOf(node);
+        std::lock_guard<std::mutex> lock(m_messageMutex);
+        m_unlistable.emplace_back(PathOf(node), pattern);
+    }
+
+    // Lists one folder: deletes its old files, queues its sub-folders. Returns the folder,
+    // still open, for what comes after its listing.
+    std::shared_ptr<Folder> Sweep(const NodeRef& node, int me) {
+        if (m_dlg.m_tally.bStop) return nullptr;
+        std::shared_ptr<Folder> folder = Acquire(node.get());
+        if (!folder) {
+            Unlistable(node.get());
+            return nullptr;
+        }
+        node->cutoff = CutoffFor(m_dlg.m_fs.GetCurrentTime(), m_o.nDays);
+        ShowProgress(node.get());
+        std::vector<NodeRef> children;
+        FindData entry;
+        const EntryPlace place{this, node.get(), &entry.strName};
+        const std::function<CString()> pathOf = [p = &place] { return p->Path(); };
+        while (!m_dlg.m_tally.bStop && folder->Next(entry)) {
+            const CString& strName = entry.strName;
+            if (!entry.bDirectory) {
+                if (!SweepFile(*folder, strName, node->cutoff, pathOf)) node->staying.fetch_add(1);
+                continue;
+            }
+            if (strName == "." || strName == "..") continue;
+            EntryTimes times;
+            const bool bHaveTimes = folder->GetTimes(strName, times);
+            if (bHaveTimes && times.bMountPoint) {  // another file system: an entry of its own
+                node->staying.fetch_add(1);
+                continue;
+            }
+            if (!m_o.bSubDirs) {
+                if (!(m_o.bDeleteDirs &&
+                      RemoveIfOldAndEmpty(*folder, strName, times, bHaveTimes, node->cutoff, pathOf, nullptr)))
+                    node->staying.fetch_add(1);
+                continue;
+            }
+            auto child = std::make_shared<Node>();
+            child->parent = node;
+            child->name = strName;
+            child->times = times;
+            child->bHaveTimes = bHaveTimes;
+            children.push_back(std::move(child));
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_taskMutex);
+            auto& own = m_queues[static_cast<size_t>(me)];
+            // Last in, first out: the first sub-folder listed is swept first. Counted as each
+            // is queued, so that a failure here leaves the counts true.
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                own.push_back(*it);
+                ++m_outstanding;
+                node->pending.fetch_add(1);
+            }
+        }
+        if (!children.empty()) {
+            Cache(node.get(), folder);
+            m_taskReady.notify_all();
+        }
+        return folder;
+    }
+
+    // True when the file went (or, in a preview, would go).
+    bool SweepFile(Folder& folder, const CString& strName, CTime cutoff, const std::function<CString()>& pathOf) {
+        if (!m_dlg.MatchesFileType(strName)) return false;
+        EntryTimes times;
+        if (!folder.GetTimes(strName, times) || !IsOld(times, cutoff, m_o.bLastAccess)) return false;
+        return m_dlg.RemoveEntry(folder, strName, false, nullptr, pathOf);
+    }
+
+    // Removes a sub-folder when it is old and empty. `node`, when given, is the sub-folder
+    // as swept: what stays in it is known without listing it again.
+    bool RemoveIfOldAndEmpty(Folder& parent, const CString& strName, const EntryTimes& times, bool bHaveTimes,
+                             CTime cutoff, const std::function<CString()>& pathOf, const Node* node) {
+        if (!bHaveTimes || !IsOld(times, cutoff, m_o.bLastAccess)) return false;  // unreadable times: kept
+        if (node && node->staying.load() > 0) return false;
+        if (!m_dlg.m_bPreview || !node) {
+            std::unique_ptr<Folder> sub = parent.OpenSubfolder(strName);
+            if (!sub || !(sub->Id() == times.id) || m_dlg.CountFolderEntries(std::move(sub)) != 0) return false;
+        }
+        return m_dlg.RemoveEntry(parent, strName, true, &times.id, pathOf);
+    }
+
+    // A folder's listing is done; when nothing in it is pending either, it is finished, and
+    // so, in turn, may be the folders above it.
+    void ListingDone(const NodeRef& start, std::shared_ptr<Folder> inHand) {
+        if (start->pending.fetch_sub(1) != 1) return;
+        NodeRef node = start;
+        for (;;) {
+            Uncache(node.get());
+            NodeRef parent = node->parent;
+            if (!parent) {
+                Finished();
+                return;
+            }
+            bool bRemoved = false;
+            try {
+                // The parent is needed to remove this folder, and soon for its next sub-folder.
+                std::shared_ptr<Folder> above;
+                const bool bRemovable = m_o.bDeleteDirs && node->staying.load() == 0;
+                if (bRemovable || parent->pending.load() > 1) above = AcquireAbove(parent.get(), inHand);
+                inHand.reset();
+                if (bRemovable && above) {
+                    const std::function<CString()> pathOf = [this, n = node.get()] { return PathOf(n); };
+                    bRemoved = RemoveIfOldAndEmpty(*above, node->name, node->times, node->bHaveTimes, parent->cutoff,
+                                                   pathOf, node.get());
+                }
+                inHand = std::move(above);
+            } catch (const std::exception& e) {
+                Fatal(e.what());
+            } catch (...) {
+                Fatal("unexpected error");
+            }
+            if (!bRemoved) parent->staying.fetch_add(1);
+            {
+                std::lock_guard<std::mutex> lock(m_taskMutex);
+                --m_outstanding;
+            }
+            if (parent->pending.fetch_sub(1) != 1) return;
+            node = std::move(parent);
+        }
+    }
+
+    void Finished() {
+        {
+            std::lock_guard<std::mutex> lock(m_taskMutex);
+            --m_outstanding;
+        }
+        m_taskReady.notify_all();
+    }
+
+    // The open folder of a node: cached, or opened down from its nearest open ancestor,
+    // each folder on the way checked to be the one it was.
+    std::shared_ptr<Folder> Acquire(Node* node) {
+        std::vector<Node*> chain;
+        std::shared_ptr<Folder> folder;
+        {
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
+            Node* n = node;
+            for (; !n->open; n = n->parent.get()) chain.push_back(n);
+            folder = n->open;
+            Touch(n);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            Node* n = *it;
+            std::shared_ptr<Folder> sub = folder->OpenSubfolder(n->name);
+            if (!sub) return nullptr;
+            const FolderId id = sub->Id();
+            const FolderId expected = n->bHaveTimes ? n->times.id : n->id;
+            if (!(expected == FolderId{}) && !(id == expected)) return nullptr;  // another folder stands there now
+            n->id = id;
+            folder = std::move(sub);
+            if (n != node) Cache(n, folder);
+        }
+        return folder;
+    }
+
+    // The parent of the folder in hand: cached, or through "..", checked; else from above.
+    std::shared_ptr<Folder> AcquireAbove(Node* parent, const std::shared_ptr<Folder>& inHand) {
+        {
+            std::lock_guard<std::mutex> lock(m_cacheMutex);
+            if (parent->open) {
+                Touch(parent);
+                return parent->open;
+            }
+        }
+        if (inHand) {
+            std::shared_ptr<Folder> up = inHand->OpenParent();
+            if (up && up->Id() == parent->id) {
+                Cache(parent, up);
+                return up;
+            }
+        }
+        std::shared_ptr<Folder> folder = Acquire(parent);
+        if (folder) Cache(parent, folder);
+        return folder;
+    }
+
+    void Touch(Node* n) {  // with m_cacheMutex held
+        if (n->cached) m_lru.splice(m_lru.begin(), m_lru, n->lru);
+    }
+    void Cache(Node* n, const std::shared_ptr<Folder>& folder) {
+        if (m_capacity == 0) return;
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        if (n->open) return;
+        if (m_lru.size() >= m_capacity) {
+            Node* old = m_lru.back();
+            m_lru.pop_back();
+            old->cached = false;
+            old->open.reset();
+        }
+        n->open = folder;
+        m_lru.push_front(n);
+        n->lru = m_lru.begin();
+        n->cached = true;
+    }
+    void Uncache(Node* n) {
+        std::lock_guard<std::mutex> lock(m_cacheMutex);
+        if (!n->cached) return;
+        m_lru.erase(n->lru);
+        n->cached = false;
+        n->open.reset();
+    }
+
+    // The folder being swept, for the window's status line: a few times a second.
+    void ShowProgress(const Node* node) {
+        using namespace std::chrono;
+        const long long now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        long long last = m_lastProgress.load();
+        if (now - last < 100 || !m_lastProgress.compare_exchange_strong(last, now)) return;
+        m_dlg.m_tally.SetFolder(PathOf(node));
+    }
+
+    CVarnokDlg& m_dlg;
+    const CVarnokDlg::SweepOptions m_o;
+    const char m_sep;
+    const CString m_prefix;  // the start folder's pattern less "*.*"
+    NodeRef m_root;
+    int m_nWorkers = 1;
+
+    std::mutex m_taskMutex;
+    std::condition_variable m_taskReady;
+    std::vector<std::deque<NodeRef>> m_queues;  // one per worker
+    long m_outstanding = 0;                     // folders not yet finished
+
+    std::mutex m_cacheMutex;
+    std::list<Node*> m_lru;  // open folders kept for their sub-folders, most recent first
+    size_t m_capacity = 0;
+
+    std::mutex m_messageMutex;
+    std::vector<std::pair<CString, CString>> m_unlistable;  // (path, pattern)
+    CString m_fatal;
+    std::atomic<long long> m_lastProgress{0};
+};
+
+bool CVarnokDlg::SweepUnattended(std::unique_ptr<Folder> folder, const CString& strPattern, const SweepOptions& options,
+                                 int nThreads) {
+    UnattendedSweep sweep(*this, options, std::move(folder), strPattern, nThreads);
+    return sweep.Run();
 }

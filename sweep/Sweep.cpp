@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "framework/AfxMessageBox.h"
-#include "platform/TerminationHold.h"
 #include "sweep/Age.h"
 #include "sweep/FilePatterns.h"
 #include "ui/VarnokDlg.h"
@@ -34,15 +33,19 @@ int AskBeforeDeleting(const char* kind, const CString& path, const EntryTimes& t
 
 }  // namespace
 
-// A worker thread of a parallel sweep hands its messages to the thread that shows them.
-thread_local std::function<void(const CString&)>* t_sweepMessages = nullptr;
-
 void CVarnokDlg::ReportUnlistable(const CString& strPattern) {
+    m_tally.AddUnlistable();
     const CString text = "Unable to locate any files at\n" + AfxMessageName(strPattern);
-    if (t_sweepMessages)
-        (*t_sweepMessages)(text);
+    if (m_bHoldSweepMessages)
+        m_sweepMessages.push_back(text);
     else
         AfxMessageBox(text, MB_ICONERROR | MB_OK);
+}
+
+void CVarnokDlg::ShowSweepMessages() {
+    std::vector<CString> messages;
+    messages.swap(m_sweepMessages);
+    for (const CString& text : messages) AfxMessageBox(text, MB_ICONERROR | MB_OK);
 }
 
 namespace {
@@ -58,13 +61,11 @@ struct SweepLevel {
     CString name;                 // its name in the folder above
     std::deque<FindData> rest;    // the listing's remaining entries, once closed
     bool listingInFolder = true;  // false: the listing continues from rest
-    CString prefix;               // the folder's pattern less "*.*"
     CTime cutoff;
     bool cancel = false;
     bool swapped = false;  // re-opened and found to be another folder: passed over
     bool inChild = false;
     CString childName;
-    CString childDir;
     EntryTimes childTimes;
     bool childHaveTimes = false;
 
@@ -90,28 +91,36 @@ struct SweepLevel {
 
 bool CVarnokDlg::SweepFolder(CString strPattern, int nDays, bool bPrompt, bool bSubDirs, bool bLastAccess,
                              bool bDeleteDirs) {
+    m_tally.Reset();
     std::unique_ptr<Folder> folder;
-    if (m_pStartFolder && strPattern == m_strStartPattern)
-        folder = std::move(m_pStartFolder);  // the very folder the start path named
-    else
+    if (m_pStartFolder || !m_strStartPattern.IsEmpty()) {
+        // A run from a start path sweeps only the folder opened and checked when the path was
+        // read; when that open failed there is nothing to sweep, never a second open by name.
+        if (strPattern == m_strStartPattern) folder = std::move(m_pStartFolder);
+        m_strStartPattern.Empty();
+    } else {
         folder = m_fs.OpenFolder(strPattern);
+    }
     if (!folder) {
         ReportUnlistable(strPattern);
         return false;
     }
     const SweepOptions options{nDays, bPrompt, bSubDirs, bLastAccess, bDeleteDirs};
-    // Without questions nothing depends on the order of deletions: sub-folders are swept
-    // on every core. With questions, one thread keeps their order and Cancel exact.
-    const int threads = bPrompt || !bSubDirs ? 1 : m_fs.SweepThreads();
-    if (threads > 1) return SweepInParallel(std::move(folder), strPattern, options, threads);
-    return SweepFrom(std::move(folder), strPattern, options, m_fs.MaxOpenFolders());
+    // With questions, one thread keeps their order and Cancel exact. Without, nothing
+    // depends on the order of deletions: the sweep uses every core (a preview lists in
+    // the order of one thread).
+    if (bPrompt && !m_bPreview) return SweepFrom(std::move(folder), strPattern, options, m_fs.MaxOpenFolders());
+    const int threads = bSubDirs && !m_bPreview ? m_fs.SweepThreads() : 1;
+    return SweepUnattended(std::move(folder), strPattern, options, threads);
 }
 
 bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPattern, const SweepOptions& options,
                            int nMaxOpen) {
     // Depth-first, with the chain of folders kept here rather than on the call stack,
-    // so that a tree thousands of folders deep is swept like any other.
+    // so that a tree thousands of folders deep is swept like any other. Each level keeps
+    // its name only: a path is built when a question or a message needs it.
     const char sep = m_fs.Separator();
+    const CString startPrefix = strPattern.Left(strPattern.GetLength() - 3);
     // Open folders are bounded: the start folder, a window of the deepest levels, and
     // checkpoints every `stride` levels above it, thinned out as the chain grows. Climbing
     // back into a closed level re-opens it from the checkpoint above, never far away.
@@ -119,6 +128,11 @@ bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPat
     const size_t window = maxOpen / 2;
     size_t stride = 1;
     std::deque<SweepLevel> levels;
+    auto prefixOf = [&](size_t level) {
+        CString prefix = startPrefix;
+        for (size_t i = 1; i <= level; ++i) prefix += levels[i].name + sep;
+        return prefix;
+    };
     auto isCheckpoint = [&](size_t i) { return i % stride == 0; };
     size_t nOpen = 0;
     auto close = [&](size_t i) {
@@ -127,11 +141,10 @@ bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPat
             --nOpen;
         }
     };
-    auto enter = [&](std::unique_ptr<Folder> f, const CString& pattern, const CString& name) {
+    auto enter = [&](std::unique_ptr<Folder> f, const CString& name) {
         SweepLevel& level = levels.emplace_back();
         level.folder = std::move(f);
         level.name = name;
-        level.prefix = pattern.Left(pattern.GetLength() - 3);
         level.cutoff = CutoffFor(m_fs.GetCurrentTime(), options.nDays);
         ++nOpen;
         const size_t top = levels.size() - 1;
@@ -171,7 +184,7 @@ bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPat
         }
         return 0;
     };
-    enter(std::move(folder), strPattern, CString());
+    enter(std::move(folder), CString());
 
     bool bResult = false;
     while (!levels.empty()) {
@@ -180,44 +193,44 @@ bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPat
             if (const size_t swapped = reopen()) {
                 // Someone put another folder in its place: nothing more in it is touched.
                 for (size_t i = swapped; i < levels.size(); ++i) levels[i].swapped = true;
-                ReportUnlistable(levels[swapped].prefix + "*.*");
+                ReportUnlistable(prefixOf(swapped) + "*.*");
             }
         }
+        const size_t depth = levels.size() - 1;
+        auto pathOf = [&](const CString& name) { return [&, name] { return prefixOf(depth) + name; }; };
         bool bDescended = false;
         if (!level.swapped) {
             if (level.inChild) {
                 level.inChild = false;
-                FinishSubfolder(*level.folder, level.childName, level.childDir, level.childTimes, level.childHaveTimes,
-                                level.cutoff, options, level.cancel);
+                FinishSubfolder(*level.folder, level.childName, pathOf(level.childName), level.childTimes,
+                                level.childHaveTimes, level.cutoff, options, level.cancel);
             }
             FindData entry;
             while (!level.cancel && level.Next(entry)) {
                 const CString& strName = entry.strName;
                 if (entry.bDirectory) {
                     if (strName == "." || strName == "..") continue;
-                    const CString strChildPattern = level.prefix + strName + sep + "*.*";
-                    const CString strDir = strChildPattern.Left(strChildPattern.GetLength() - 4);
                     // The removal rests on the times from before the contents were swept.
                     EntryTimes times;
                     const bool bHaveTimes = level.folder->GetTimes(strName, times);
                     if (bHaveTimes && times.bMountPoint) continue;  // another file system: an entry of its own
                     if (options.bSubDirs) {
-                        if (std::unique_ptr<Folder> child = level.folder->OpenSubfolder(strName)) {
+                        std::unique_ptr<Folder> child = level.folder->OpenSubfolder(strName);
+                        if (child && (!bHaveTimes || child->Id() == times.id)) {
                             level.inChild = true;
                             level.childName = strName;
-                            level.childDir = strDir;
                             level.childTimes = times;
                             level.childHaveTimes = bHaveTimes;
-                            enter(std::move(child), strChildPattern, strName);
+                            enter(std::move(child), strName);
                             bDescended = true;
                             break;
                         }
-                        ReportUnlistable(strChildPattern);
+                        ReportUnlistable(pathOf(strName)() + sep + "*.*");
                     }
-                    FinishSubfolder(*level.folder, strName, strDir, times, bHaveTimes, level.cutoff, options,
+                    FinishSubfolder(*level.folder, strName, pathOf(strName), times, bHaveTimes, level.cutoff, options,
                                     level.cancel);
                 } else {
-                    SweepFile(*level.folder, strName, level.prefix + strName, level.cutoff, options, level.cancel);
+                    SweepFile(*level.folder, strName, pathOf(strName), level.cutoff, options, level.cancel);
                 }
             }
         }
@@ -238,67 +251,82 @@ bool CVarnokDlg::SweepFrom(std::unique_ptr<Folder> folder, const CString& strPat
 
 // After a sub-folder was swept (or at once without sub-folders): remove it when it is
 // old and empty, asking first when prompting is on.
-void CVarnokDlg::FinishSubfolder(Folder& folder, const CString& strName, const CString& strDir, const EntryTimes& times,
-                                 bool bHaveTimes, CTime cutoff, const SweepOptions& o, bool& bCancel) {
+void CVarnokDlg::FinishSubfolder(Folder& folder, const CString& strName, const std::function<CString()>& strDir,
+                                 const EntryTimes& times, bool bHaveTimes, CTime cutoff, const SweepOptions& o,
+                                 bool& bCancel) {
     if (!o.bDeleteDirs || !bHaveTimes) return;  // unreadable times: never removed
     if (!IsOld(times, cutoff, o.bLastAccess)) return;
-    if (CountFolderEntries(folder.OpenSubfolder(strName)) != 0) return;
+    auto isEmpty = [&] {
+        std::unique_ptr<Folder> sub = folder.OpenSubfolder(strName);
+        return sub && sub->Id() == times.id && CountFolderEntries(std::move(sub)) == 0;
+    };
+    if (!isEmpty()) return;
     if (!o.bPrompt) {
-        folder.RemoveDirectory(strName);
+        RemoveEntry(folder, strName, true, &times.id, strDir);
         return;
     }
-    switch (AskBeforeDeleting("directory", strDir, times, o.bLastAccess)) {
-    case IDYES: folder.RemoveDirectory(strName); break;
+    switch (AskBeforeDeleting("directory", strDir(), times, o.bLastAccess)) {
+    case IDYES: {
+        // The question may have been open for long: still the same folder, still old,
+        // still empty, or it stays.
+        folder.Forget();
+        EntryTimes now;
+        if (folder.GetTimes(strName, now) && now.id == times.id && IsOld(now, cutoff, o.bLastAccess) && isEmpty())
+            RemoveEntry(folder, strName, true, &times.id, strDir);
+        break;
+    }
     case IDCANCEL: bCancel = true; break;
     default: break;
     }
 }
 
-void CVarnokDlg::SweepFile(Folder& folder, const CString& strName, const CString& strFile, CTime cutoff,
-                           const SweepOptions& o, bool& bCancel) {
+void CVarnokDlg::SweepFile(Folder& folder, const CString& strName, const std::function<CString()>& strFile,
+                           CTime cutoff, const SweepOptions& o, bool& bCancel) {
     if (!MatchesFileType(strName)) return;  // before any file-system work
     EntryTimes times;
     if (!folder.GetTimes(strName, times)) return;  // unreadable times: passed over
     if (!IsOld(times, cutoff, o.bLastAccess)) return;
     if (!o.bPrompt) {
-        RemoveFileIn(folder, strName);
+        RemoveEntry(folder, strName, false, nullptr, strFile);
         return;
     }
-    switch (AskBeforeDeleting("file", strFile, times, o.bLastAccess)) {
-    case IDYES:
-        folder.Forget();  // the file may have changed while the question was open
-        RemoveFileIn(folder, strName);
+    switch (AskBeforeDeleting("file", strFile(), times, o.bLastAccess)) {
+    case IDYES: {
+        // The file may have been rewritten or replaced while the question was open: only
+        // the very file that was shown, and only while it is still old, goes.
+        folder.Forget();
+        EntryTimes now;
+        if (folder.GetTimes(strName, now) && now.id == times.id && IsOld(now, cutoff, o.bLastAccess))
+            RemoveEntry(folder, strName, false, &times.id, strFile);
         break;
+    }
     case IDCANCEL: bCancel = true; break;
     default: break;
     }
 }
 
-BOOL CVarnokDlg::RemoveFile(CString strFile) {
-    const char sep = m_fs.Separator();
-    const int slash = strFile.ReverseFind(sep);
-    std::unique_ptr<Folder> folder = m_fs.OpenFolder(strFile.Left(slash + 1) + "*.*");
-    if (folder) RemoveFileIn(*folder, strFile.Mid(slash + 1));
-    return TRUE;
-}
-
-BOOL CVarnokDlg::RemoveFileIn(Folder& folder, const CString& strName) {
-    if (!m_bReadOnly) {
-        folder.DeleteFile(strName);  // refused for a read-only file; not reported
-        return TRUE;
+bool CVarnokDlg::RemoveEntry(Folder& folder, const CString& strName, bool bDirectory, const EntryId* pSame,
+                             const std::function<CString()>& strPath) {
+    if (m_tally.bStop) return false;  // stopped: nothing more is deleted
+    Removal result;
+    if (m_bPreview) {
+        // Nothing is deleted: what a real run would keep is kept here too.
+        FindData found;
+        const bool bKept = !bDirectory && !m_bReadOnly && folder.Lookup(strName, found) && found.bReadOnly;
+        result = bKept ? Removal::ReadOnly : Removal::Done;
+    } else if (bDirectory) {
+        result = folder.RemoveDirectory(strName, pSame);
+    } else {
+        result = folder.DeleteFile(strName, m_bReadOnly != 0, pSame);
     }
-    FindData found;
-    if (!folder.Lookup(strName, found) || !found.bReadOnly) {
-        folder.DeleteFile(strName);
-        return TRUE;
+    switch (result) {
+    case Removal::Done:
+        ++(bDirectory ? m_tally.nFolders : m_tally.nFiles);
+        if (m_bPreview || m_bLog) AfxWriteLine(EscapeControlCharacters(strPath()));
+        return true;
+    case Removal::Failed: m_tally.AddFailure(folder.LastError(), strPath()); return false;
+    default: return false;  // kept read-only, or no longer the entry that was judged
     }
-    // Grant, delete and, on failure, restore: never cut short by a signal, so a file is
-    // never left with its permissions changed.
-    TerminationHold hold;
-    unsigned oldAttributes = 0;
-    const bool bReset = folder.SetNormalAttributes(strName, &oldAttributes);
-    if (!folder.DeleteFile(strName) && bReset) folder.RestoreAttributes(strName, oldAttributes);
-    return TRUE;
 }
 
 int CVarnokDlg::CountEntries(CString strPattern) { return CountFolderEntries(m_fs.OpenFolder(strPattern)); }

@@ -1,6 +1,7 @@
 // The main window. Its members live with the subsystem that owns them: the dialog's own
 // code in ui/, the sweep and the Delete command in sweep/, the folder tree in tree/.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "framework/CString.h"
 #include "framework/CTreeCtrl.h"
 #include "platform/FileSystem.h"
+#include "sweep/SweepTally.h"
 
 class CVarnokDlg : public CDialog {
 public:
@@ -28,6 +30,8 @@ public:
     CString m_strPath;
     CString m_strFileType;
     BOOL m_bReadOnly = FALSE;
+    BOOL m_bPreview = FALSE;
+    BOOL m_bLog = FALSE;
     HICON m_hIcon;
     CBitmap m_bmpDelete;
     HTREEITEM m_hLocalDrives = nullptr;
@@ -47,9 +51,14 @@ public:
     void SplitFileType();
     bool MatchesFileType(CString strName);
     bool SweepFolder(CString strPattern, int nDays, bool bPrompt, bool bSubDirs, bool bLastAccess, bool bDeleteDirs);
-    BOOL RemoveFile(CString strFile);
     int CountEntries(CString strPattern);
     void OnDelete();
+    // What the last sweep did; the window reads it while a sweep runs.
+    SweepTally m_tally;
+    // While set, the messages of a sweep without questions wait in a list until
+    // ShowSweepMessages(): the sweep may run off the window's thread.
+    bool m_bHoldSweepMessages = false;
+    void ShowSweepMessages();
 
     // tree/
     void InitTree();
@@ -65,21 +74,27 @@ protected:
     bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
+    friend class UnattendedSweep;
     struct SweepOptions {
         int nDays;
         bool bPrompt, bSubDirs, bLastAccess, bDeleteDirs;
     };
     bool SweepFrom(std::unique_ptr<Folder> folder, const CString& strPattern, const SweepOptions& options,
                    int nMaxOpen);
-    bool SweepInParallel(std::unique_ptr<Folder> folder, const CString& strPattern, const SweepOptions& options,
+    bool SweepUnattended(std::unique_ptr<Folder> folder, const CString& strPattern, const SweepOptions& options,
                          int nThreads);
     void ReportUnlistable(const CString& strPattern);
-    void FinishSubfolder(Folder& folder, const CString& strName, const CString& strDir, const EntryTimes& times,
-                         bool bHaveTimes, CTime cutoff, const SweepOptions& o, bool& bCancel);
-    void SweepFile(Folder& folder, const CString& strName, const CString& strFile, CTime cutoff, const SweepOptions& o,
-                   bool& bCancel);
-    BOOL RemoveFileIn(Folder& folder, const CString& strName);
+    // strDir and strFile are built only when a question or a line needs them.
+    void FinishSubfolder(Folder& folder, const CString& strName, const std::function<CString()>& strDir,
+                         const EntryTimes& times, bool bHaveTimes, CTime cutoff, const SweepOptions& o, bool& bCancel);
+    void SweepFile(Folder& folder, const CString& strName, const std::function<CString()>& strFile, CTime cutoff,
+                   const SweepOptions& o, bool& bCancel);
+    // Deletes one entry judged old and counts what came of it; pSame: it must still be that entry.
+    // strPath is asked for only when a line or a failure names the entry.
+    bool RemoveEntry(Folder& folder, const CString& strName, bool bDirectory, const EntryId* pSame,
+                     const std::function<CString()>& strPath);
     int CountFolderEntries(std::unique_ptr<Folder> folder);
+    std::vector<CString> m_sweepMessages;  // held while m_bHoldSweepMessages
     bool IsRootGroup(HTREEITEM hItem) const { return hItem == m_hLocalDrives || hItem == m_hNetworkDrives; }
     bool IsDriveItem(HTREEITEM hItem) const;
     CString FillPattern(HTREEITEM hItem);

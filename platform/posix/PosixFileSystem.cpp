@@ -151,35 +151,27 @@ public:
     bool GetTimes(const CString& name, EntryTimes& times) override {
         struct statx stx;
         if (::statx(m_fd, name.GetString(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &stx) != 0)
-            return false;
+            return Fail(false);
         times.lastAccess = CTime(stx.stx_atime.tv_sec);
         times.lastWrite = CTime(stx.stx_mtime.tv_sec);
         times.bMountPoint = S_ISDIR(stx.stx_mode) && IsMountRoot(stx, Device());
+        times.id = EntryId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
         // The deletion that usually follows needs the mode: keep it for that one call.
         m_statName = name;
         m_statMode = stx.stx_mode;
+        m_statId = times.id;
         return true;
     }
 
     void Forget() override { m_statName.Empty(); }
 
     std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
-        int fd = ::openat(m_fd, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        struct statx stx;
-        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &stx) != 0 || IsMountRoot(stx, Device())) {
-            ::close(fd);  // another file system is never entered
-            return nullptr;
-        }
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return nullptr;
-        }
-        auto folder = std::make_unique<PosixFolder>(dir, false);
-        folder->m_id = FolderId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
-        folder->m_haveId = true;
-        return folder;
+        return Open(::openat(m_fd, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), true);
+    }
+
+    std::unique_ptr<Folder> OpenParent() override {
+        // The caller checks the id: a folder moved meanwhile has another parent.
+        return Open(::openat(m_fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), false);
     }
 
     FolderId Id() override {
@@ -191,45 +183,31 @@ public:
         return m_id;
     }
 
-    bool SetNormalAttributes(const CString& name, unsigned* pOldAttributes) override {
-        m_statName.Empty();
-        return ChangeMode(
-            name, [](mode_t m) { return m | S_IWUSR; }, pOldAttributes);
-    }
-
-    bool RestoreAttributes(const CString& name, unsigned oldAttributes) override {
-        return ChangeMode(
-            name, [oldAttributes](mode_t) { return static_cast<mode_t>(oldAttributes); }, nullptr);
-    }
-
-    bool DeleteFile(const CString& name) override {
+    Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame) override {
         mode_t mode;
-        if (m_statName == name) {
-            mode = m_statMode;
-        } else {
-            struct stat st;
-            if (::fstatat(m_fd, name.GetString(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-            mode = st.st_mode;
-        }
-        m_statName.Empty();
-        if (S_ISDIR(mode)) return false;
-        if (!S_ISLNK(mode) && !(mode & S_IWUSR)) {  // read-only: refused, as on Windows
-            errno = EACCES;
-            return false;
-        }
-        return ::unlinkat(m_fd, name.GetString(), 0) == 0;
+        EntryId id;
+        if (!Stat(name, mode, id)) return Removal::Changed;
+        if (S_ISDIR(mode) || (pSame && !(id == *pSame))) return Removal::Changed;
+        // Deleting needs write permission on the folder, not on the file: a read-only
+        // file goes as it is, its mode never touched.
+        if (!bReadOnlyToo && !S_ISLNK(mode) && !(mode & S_IWUSR)) return Removal::ReadOnly;
+        if (::unlinkat(m_fd, name.GetString(), 0) == 0) return Removal::Done;
+        return errno == ENOENT ? Removal::Changed : Fail(Removal::Failed);
     }
 
-    bool RemoveDirectory(const CString& name) override {
-        // rmdir ignores the folder's own mode; Windows refuses a read-only folder.
-        struct stat st;
-        if (::fstatat(m_fd, name.GetString(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (S_ISDIR(st.st_mode) && !(st.st_mode & S_IWUSR)) {
-            errno = EACCES;
-            return false;
-        }
-        return ::unlinkat(m_fd, name.GetString(), AT_REMOVEDIR) == 0;
+    Removal RemoveDirectory(const CString& name, const EntryId* pSame) override {
+        mode_t mode;
+        EntryId id;
+        if (!Stat(name, mode, id)) return Removal::Changed;
+        if (!S_ISDIR(mode) || (pSame && !(id == *pSame))) return Removal::Changed;
+        // rmdir ignores the folder's own mode; Windows keeps a read-only folder.
+        if (!(mode & S_IWUSR)) return Removal::ReadOnly;
+        if (::unlinkat(m_fd, name.GetString(), AT_REMOVEDIR) == 0) return Removal::Done;
+        if (errno == ENOENT || errno == ENOTEMPTY || errno == EEXIST) return Removal::Changed;
+        return Fail(Removal::Failed);
     }
+
+    CString LastError() const override { return CString(std::strerror(m_errno)); }
 
 private:
     dev_t Device() { return static_cast<dev_t>(Id().device); }
@@ -252,21 +230,45 @@ private:
         }
     }
 
-    // Changes an entry's permission bits without following a link that may have been
-    // swapped in: the entry is pinned by an O_PATH descriptor and changed through it.
-    template <class F>
-    bool ChangeMode(const CString& name, F newMode, unsigned* pOld) {
-        int fd = ::openat(m_fd, name.GetString(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat st;
-        bool ok = false;
-        if (::fstat(fd, &st) == 0 && !S_ISLNK(st.st_mode)) {
-            if (pOld) *pOld = st.st_mode & 07777;
-            std::string proc = "/proc/self/fd/" + std::to_string(fd);
-            ok = ::chmod(proc.c_str(), newMode(st.st_mode & 07777)) == 0;
+    // The entry as it is now: the stat GetTimes just made when no question came between.
+    bool Stat(const CString& name, mode_t& mode, EntryId& id) {
+        if (m_statName == name) {
+            m_statName.Empty();
+            mode = m_statMode;
+            id = m_statId;
+            return true;
         }
-        ::close(fd);
-        return ok;
+        struct stat st;
+        if (::fstatat(m_fd, name.GetString(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(false);
+        mode = st.st_mode;
+        id = EntryId{st.st_dev, st.st_ino};
+        return true;
+    }
+
+    // A folder opened relative to this one, unless it is the root of another file system.
+    std::unique_ptr<Folder> Open(int fd, bool bSameDevice) {
+        if (fd < 0) return Fail(nullptr);
+        struct statx stx;
+        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &stx) != 0 ||
+            (bSameDevice && IsMountRoot(stx, Device()))) {
+            ::close(fd);  // another file system is never entered
+            return nullptr;
+        }
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return Fail(nullptr);
+        }
+        auto folder = std::make_unique<PosixFolder>(dir, false);
+        folder->m_id = FolderId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
+        folder->m_haveId = true;
+        return folder;
+    }
+
+    template <class T>
+    T Fail(T result) {
+        m_errno = errno;
+        return result;
     }
 
     DIR* m_dir;
@@ -274,8 +276,10 @@ private:
     bool m_driveRoot;
     bool m_hasPending = false;
     FindData m_pending;
-    CString m_statName;  // the entry GetTimes last read, and its mode
+    CString m_statName;  // the entry GetTimes last read, its mode and id
     mode_t m_statMode = 0;
+    EntryId m_statId;
+    int m_errno = 0;
     FolderId m_id;
     bool m_haveId = false;
 };

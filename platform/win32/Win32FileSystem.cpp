@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/TerminationHold.h"
 #include "platform/win32/Utf8.h"
 
 // The interface's names, not windows.h's A/W macros; the W functions are called by name.
@@ -32,6 +33,23 @@ CTime FromFileTime(const FILETIME& ft) {
     std::int64_t seconds = since1970 / kTicksPerSecond;
     if (since1970 % kTicksPerSecond < 0) --seconds;
     return CTime(seconds);
+}
+
+// The attributes SetFileAttributes can set back.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+
+// The system's words for an error code, without the line end it adds.
+CString ErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string s = n ? WideToUtf8(text, n) : "error " + std::to_string(error);
+    if (text) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return CString(s);
 }
 
 bool IsDotOrDotDot(const std::string& n) { return n == "." || n == ".."; }
@@ -133,6 +151,7 @@ public:
         times.bMountPoint = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
                             (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
                             IsMountedVolume(WidePath(PathOf(name)));
+        IdOf(PathOf(name), times.id);
         return true;
     }
 
@@ -140,49 +159,45 @@ public:
 
     std::unique_ptr<Folder> OpenSubfolder(const CString& name) override;
 
-    bool SetNormalAttributes(const CString& name, unsigned* pOldAttributes) override {
-        const std::string path = PathOf(name);
-        const DWORD a = AttributesOf(path);
-        if (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY)) return false;
-        if (!SetFileAttributesW(WidePath(path).c_str(), FILE_ATTRIBUTE_NORMAL)) return false;
-        if (pOldAttributes) *pOldAttributes = a;
-        return true;
-    }
-
-    bool RestoreAttributes(const CString& name, unsigned oldAttributes) override {
-        // Only the attributes SetFileAttributes can set back.
-        const DWORD settable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
-                               FILE_ATTRIBUTE_TEMPORARY;
-        DWORD a = oldAttributes & settable;
-        if (a == 0) a = FILE_ATTRIBUTE_NORMAL;
-        return SetFileAttributesW(WidePath(PathOf(name)).c_str(), a) != 0;
-    }
-
-    bool DeleteFile(const CString& name) override {
-        const std::wstring path = WidePath(PathOf(name));
+    Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame) override {
+        const std::string p = PathOf(name);
+        const std::wstring path = WidePath(p);
         const DWORD a = GetFileAttributesW(path.c_str());
-        if (a == INVALID_FILE_ATTRIBUTES) return false;
-        if (a & FILE_ATTRIBUTE_READONLY) {  // refused, as DeleteFile refuses it
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
+        if (a == INVALID_FILE_ATTRIBUTES) return Removal::Changed;
+        FolderId id;
+        if (pSame && (!IdOf(p, id) || !(id == *pSame))) return Removal::Changed;
         if (a & FILE_ATTRIBUTE_DIRECTORY) {
             // A junction or a link to a folder: removing it removes the link only. A
             // mounted volume is never removed.
-            if (!(a & FILE_ATTRIBUTE_REPARSE_POINT) || IsMountedVolume(path)) return false;
-            return RemoveDirectoryW(path.c_str()) != 0;
+            if (!(a & FILE_ATTRIBUTE_REPARSE_POINT) || IsMountedVolume(path)) return Removal::Changed;
+            return Result(RemoveDirectoryW(path.c_str()));
         }
-        return DeleteFileW(path.c_str()) != 0;
+        if (!(a & FILE_ATTRIBUTE_READONLY)) return Result(DeleteFileW(path.c_str()));
+        if (!bReadOnlyToo) return Removal::ReadOnly;
+        // Deleting needs the attribute cleared; a failed deletion puts it back, with the
+        // termination signals held so that the file is never left changed.
+        TerminationHold hold;
+        if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) return Result(FALSE);
+        if (DeleteFileW(path.c_str())) return Removal::Done;
+        const DWORD error = GetLastError();
+        SetFileAttributesW(path.c_str(), a & kSettableAttributes);
+        m_error = error;
+        return Removal::Failed;
     }
 
-    bool RemoveDirectory(const CString& name) override {
-        const std::wstring path = WidePath(PathOf(name));
+    Removal RemoveDirectory(const CString& name, const EntryId* pSame) override {
+        const std::string p = PathOf(name);
+        const std::wstring path = WidePath(p);
         const DWORD a = GetFileAttributesW(path.c_str());
         // A read-only folder stays, as a read-only file does; a reparse point is no folder.
-        if (!IsRealFolder(a) || (a & FILE_ATTRIBUTE_READONLY)) return false;
-        return RemoveDirectoryW(path.c_str()) != 0;
+        if (!IsRealFolder(a)) return Removal::Changed;
+        FolderId id;
+        if (pSame && (!IdOf(p, id) || !(id == *pSame))) return Removal::Changed;
+        if (a & FILE_ATTRIBUTE_READONLY) return Removal::ReadOnly;
+        return Result(RemoveDirectoryW(path.c_str()));
     }
+
+    CString LastError() const override { return ErrorText(m_error); }
 
     void SetDriveRoot(bool driveRoot) { m_driveRoot = driveRoot; }
 
@@ -195,6 +210,15 @@ private:
     bool m_driveRoot = false;
     std::string m_prefix;  // the folder's path, ending in a backslash
     FolderId m_id;         // read when the listing began
+    DWORD m_error = 0;     // of the last operation that failed
+
+    Removal Result(BOOL ok) {
+        if (ok) return Removal::Done;
+        m_error = GetLastError();
+        return m_error == ERROR_FILE_NOT_FOUND || m_error == ERROR_PATH_NOT_FOUND || m_error == ERROR_DIR_NOT_EMPTY
+                   ? Removal::Changed
+                   : Removal::Failed;
+    }
 };
 
 std::unique_ptr<Folder> OpenListing(const std::string& prefix) {

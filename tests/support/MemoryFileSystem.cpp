@@ -36,7 +36,8 @@ public:
     }
     ~MemoryFolder() override { m_fs.FolderClosed(); }
     bool Empty() const { return m_entries.empty(); }
-    FolderId Id() override { return FolderId{1, reinterpret_cast<std::uintptr_t>(m_node)}; }
+    static EntryId IdOf(const MemoryFileSystem::Node* node) { return {1, reinterpret_cast<std::uintptr_t>(node)}; }
+    FolderId Id() override { return IdOf(m_node); }
 
     bool Next(FindData& entry) override {
         if (m_next >= m_entries.size()) return false;
@@ -57,7 +58,7 @@ public:
     bool GetTimes(const CString& name, EntryTimes& times) override {
         auto* c = Child(name);
         if (!c || c->timesUnreadable) return false;
-        times = {c->lastAccess, c->lastWrite, c->mountPoint};
+        times = {c->lastAccess, c->lastWrite, c->mountPoint, IdOf(c)};
         return true;
     }
     std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
@@ -65,36 +66,29 @@ public:
         if (!c || !c->directory || c->unlistable || c->mountPoint) return nullptr;
         return std::make_unique<MemoryFolder>(m_fs, c);
     }
-    bool SetNormalAttributes(const CString& name, unsigned* pOld) override {
-        auto* c = Child(name);
-        if (!c) return false;
-        if (pOld) *pOld = (c->readOnly ? 1u : 0u) | (c->hidden ? 2u : 0u);
-        c->readOnly = c->hidden = false;
-        m_fs.Record("attrib " + m_fs.PathOf(c));
-        return true;
+    std::unique_ptr<Folder> OpenParent() override {
+        if (!m_node->parent) return nullptr;
+        return std::make_unique<MemoryFolder>(m_fs, m_node->parent);
     }
-    bool RestoreAttributes(const CString& name, unsigned old) override {
+    Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame) override {
         auto* c = Child(name);
-        if (!c) return false;
-        c->readOnly = old & 1u;
-        c->hidden = old & 2u;
-        m_fs.Record("restore " + m_fs.PathOf(c));
-        return true;
-    }
-    bool DeleteFile(const CString& name) override {
-        auto* c = Child(name);
-        if (!c || c->directory || c->readOnly || c->undeletable) return false;
+        if (!c || c->directory || (pSame && !(IdOf(c) == *pSame))) return Removal::Changed;
+        if (c->readOnly && !bReadOnlyToo) return Removal::ReadOnly;
+        if (c->undeletable) return Removal::Failed;
         m_fs.Record("delete " + m_fs.PathOf(c));
         Remove(c);
-        return true;
+        return Removal::Done;
     }
-    bool RemoveDirectory(const CString& name) override {
+    Removal RemoveDirectory(const CString& name, const EntryId* pSame) override {
         auto* c = Child(name);
-        if (!c || !c->directory || !c->children.empty() || c->undeletable || c->readOnly) return false;
+        if (!c || !c->directory || !c->children.empty() || (pSame && !(IdOf(c) == *pSame))) return Removal::Changed;
+        if (c->readOnly) return Removal::ReadOnly;
+        if (c->undeletable) return Removal::Failed;
         m_fs.Record("rmdir " + m_fs.PathOf(c));
         Remove(c);
-        return true;
+        return Removal::Done;
     }
+    CString LastError() const override { return "Access is denied."; }
 
 private:
     void Remove(MemoryFileSystem::Node* c) {

@@ -41,7 +41,7 @@ public:
     // Each reading of the clock moves it on by this many seconds.
     void SetTick(std::int64_t seconds) { m_tick = seconds; }
     int ClockReads() const { return m_clockReads; }
-    const std::vector<std::string>& Log() const { return m_log; }  // "delete X", "rmdir X", "attrib X"
+    const std::vector<std::string>& Log() const { return m_log; }  // "delete X", "rmdir X"
 
     char Separator() const override { return '\\'; }
     const char* OptionMarkers() const override { return "/-"; }

@@ -85,19 +85,25 @@ TEST_F(SweepTest, ReadOnlyFiles) {
     EXPECT_TRUE(fs.Has("C:\\R\\ro.tmp"));
     EXPECT_TRUE(fs.Log().empty());
 
-    // With it, the attributes are reset and the file goes.
+    EXPECT_FALSE(dlg.m_tally.AnyFailed());  // kept as asked: no failure
+
+    // With it, the file goes as it is: its attributes are never changed on the way.
     dlg.m_bReadOnly = TRUE;
     Sweep("C:\\R\\*.*", false, false, false, false);
     EXPECT_FALSE(fs.Has("C:\\R\\ro.tmp"));
-    EXPECT_EQ(fs.Log(), (std::vector<std::string>{"attrib C:\\R\\ro.tmp", "delete C:\\R\\ro.tmp"}));
+    EXPECT_EQ(fs.Log(), (std::vector<std::string>{"delete C:\\R\\ro.tmp"}));
+    EXPECT_EQ(dlg.m_tally.nFiles, 1);
 
-    // A deletion that fails after the reset puts the attributes back.
+    // A deletion that fails leaves the file as it was, and is counted with the reason.
     auto* busy = fs.AddFile("C:\\R\\busy.tmp", kOld);
     busy->readOnly = busy->hidden = busy->undeletable = true;
     Sweep("C:\\R\\*.*", false, false, false, false);
     EXPECT_TRUE(busy->readOnly);
     EXPECT_TRUE(busy->hidden);
-    EXPECT_EQ(fs.Log().back(), "restore C:\\R\\busy.tmp");
+    const auto failures = dlg.m_tally.Failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].count, 1);
+    EXPECT_EQ(failures[0].example, "C:\\R\\busy.tmp");
 }
 
 TEST_F(SweepTest, FolderRemovalWithAndWithoutSubFolders) {
