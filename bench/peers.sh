@@ -23,7 +23,7 @@ work=$(mktemp -d "$where/varnok-peers-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM  # as cron runs it
 
-python3 "$root/bench/make_tree.py" "$work/master" "$folders" "$files"
+python3 "$root/bench/make_tree.py" wide "$work/master" "$folders" "$files"
 expected=$(find "$work/master" -type f ! -name '*.tmp' | sed "s|^$work/master||" | sort | md5sum)
 
 declare -A run

@@ -1,48 +1,82 @@
 #!/usr/bin/env bash
-# Varnok's quiet run against GNU find on identical trees under /tmp, alternating.
-# Usage: bench/sweep_vs_find.sh [rounds] [files] [folders]
-# Prints each round's times, the median ratio varnok/find, the system calls per deleted
-# file (strace -c) and the peak memory at two tree sizes.
+# Varnok's quiet run against GNU find on identical trees of several shapes, the order of
+# the two alternating from round to round. Every run's survivors are checked against the
+# list of files that must stay; a run that left the wrong files fails the benchmark.
+# Usage: bench/sweep_vs_find.sh [rounds] [shape...]
+#   shapes: wide (100,000 files in 1,000 folders under the start folder), one (the same
+#   under its one sub-folder), flat (100,000 files in one folder), chain (30,000 nested
+#   folders); all four by default. BENCH_DIR chooses where the trees go (/dev/shm: tmpfs).
+# Prints per shape the median times, the ratio varnok/find and both peak memories; then
+# the system calls per deleted file on one thread (strace -c), with the files counted.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-rounds=${1:-5}
-files=${2:-200000}
-folders=${3:-2000}
+rounds=${1:-3}
+shift || true
+shapes=("$@")
+[ ${#shapes[@]} -gt 0 ] || shapes=(wide one flat chain)
 varnok="$root/build/varnok"
 [ -x "$varnok" ] || bash "$root/scripts/build.sh" default
-work=$(mktemp -d /tmp/varnok-bench-XXXXXX)
+work=$(mktemp -d "${BENCH_DIR:-/dev/shm}/varnok-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export -n DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM 2>/dev/null || true
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-python3 "$root/bench/make_tree.py" "$work/master" "$folders" "$files"
-fresh() { rm -rf "$work/t"; cp -a "$work/master" "$work/t"; sync; }
-secs() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc; }
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+# Runs a command on a fresh copy; prints "seconds peak-KiB".
+run() {
+    rm -rf "$work/t"
+    cp -a "$work/master" "$work/t"
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
+    cat "$work/time"
+}
+survivors() { (cd "$work/t" && find . -type f | sort); }
+check() {
+    if ! survivors | cmp -s - "$work/expected"; then
+        echo "$1 left the wrong files ($(survivors | wc -l) instead of $(wc -l <"$work/expected"))" >&2
+        exit 1
+    fi
+}
 
-ratios=()
-for r in $(seq "$rounds"); do
-    fresh; tv=$(secs "$varnok" -q --c -s -n:30 "$work/t/*.tmp")
-    left=$(find "$work/t" -name '*.tmp' | wc -l); [ "$left" -eq 0 ] || { echo "varnok left $left files" >&2; exit 1; }
-    fresh; tf=$(secs find "$work/t" -name '*.tmp' -mtime +30 -delete)
-    ratio=$(echo "scale=3; $tv / $tf" | bc)
-    ratios+=("$ratio")
-    echo "round $r: varnok ${tv}s  find ${tf}s  ratio $ratio"
+printf '%-6s %10s %10s %7s %12s %12s\n' shape varnok/s find/s ratio "varnok KiB" "find KiB"
+for shape in "${shapes[@]}"; do
+    rm -rf "$work/master"
+    case $shape in
+    chain) python3 "$root/bench/make_tree.py" chain "$work/master" 30000 0 ;;
+    *) python3 "$root/bench/make_tree.py" "$shape" "$work/master" 1000 100000 ;;
+    esac
+    (cd "$work/master" && find . -type f ! \( -name '*.tmp' -mtime +30 \) | sort) >"$work/expected"
+    tv=() tf=() mv=() mf=()
+    for r in $(seq "$rounds"); do
+        for tool in $([ $((r % 2)) -eq 1 ] && echo "varnok find" || echo "find varnok"); do
+            if [ "$tool" = varnok ]; then
+                read -r t m < <(run "$varnok" -q --c -s -n:30 "$work/t/*.tmp")
+                tv+=("$t") mv+=("$m")
+            else
+                read -r t m < <(run find "$work/t" -name '*.tmp' -mtime +30 -delete)
+                tf+=("$t") mf+=("$m")
+            fi
+            check "$tool"
+        done
+    done
+    a=$(printf '%s\n' "${tv[@]}" | median) b=$(printf '%s\n' "${tf[@]}" | median)
+    printf '%-6s %10s %10s %7s %12s %12s\n' "$shape" "$a" "$b" "$(echo "scale=2; $a / $b" | bc)" \
+        "$(printf '%s\n' "${mv[@]}" | median)" "$(printf '%s\n' "${mf[@]}" | median)"
 done
-median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-echo "median ratio varnok/find: $median"
 
 if command -v strace >/dev/null; then
-    fresh
-    strace -f -c -o "$work/strace.txt" "$varnok" -q --c -s -n:30 "$work/t/*.tmp" >/dev/null 2>&1 || true
-    total=$(awk '/^100.00/ {print $4}' "$work/strace.txt")
-    deleted=$((files / 2))
-    echo "system calls: $total for $deleted deleted files: $(echo "scale=2; $total / $deleted" | bc) per file"
-    fresh
-    strace -f -c -o "$work/strace-find.txt" find "$work/t" -name '*.tmp' -mtime +30 -delete >/dev/null 2>&1
-    echo "find for comparison: $(awk '/^100.00/ {print $4}' "$work/strace-find.txt") system calls"
+    rm -rf "$work/master"
+    python3 "$root/bench/make_tree.py" wide "$work/master" 1000 100000
+    (cd "$work/master" && find . -type f ! \( -name '*.tmp' -mtime +30 \) | sort) >"$work/expected"
+    deleted=$(($(cd "$work/master" && find . -type f | wc -l) - $(wc -l <"$work/expected")))
+    for tool in varnok find; do
+        rm -rf "$work/t"
+        cp -a "$work/master" "$work/t"
+        if [ $tool = varnok ]; then
+            VARNOK_THREADS=1 strace -f -c -o "$work/strace" "$varnok" -q --c -s -n:30 "$work/t/*.tmp" >/dev/null 2>&1 || true
+        else
+            strace -f -c -o "$work/strace" find "$work/t" -name '*.tmp' -mtime +30 -delete >/dev/null 2>&1
+        fi
+        check $tool
+        total=$(awk '/^100.00/ {print $4}' "$work/strace")
+        echo "$tool, one thread: $total system calls for $deleted deleted files: $(echo "scale=2; $total / $deleted" | bc) per file"
+    done
 fi
-
-peak() { { /usr/bin/time -f '%M' "$varnok" -q --c -s -n:30 "$1/*.tmp" 2>&1 >/dev/null || true; } | tail -1; }
-fresh; big=$(peak "$work/t")
-rm -rf "$work/t"; python3 "$root/bench/make_tree.py" "$work/t" "$((folders / 4))" "$((files / 4))"; small=$(peak "$work/t")
-echo "peak memory: ${small} KiB for $((files / 4)) files, ${big} KiB for $files files"

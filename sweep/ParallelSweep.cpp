@@ -5,9 +5,9 @@
 // operation is relative to an open folder, so it is as link-safe and race-safe as the
 // sweep with questions.
 //
-// Open folders are one budget for all workers: the start folder, a cache of folders
-// whose sub-folders are still to come (least recently used given up first), and three
-// for each worker's own use. A folder no longer open is re-opened by name from its
+// Open folders are one budget for all workers: a cache of folders whose sub-folders are
+// still to come (least recently used given up first), and two for each worker's own use;
+// the start folder stays open throughout. A folder no longer open is re-opened by name from its
 // nearest open ancestor (or from one of its sub-folders through "..") and must be the
 // same folder before anything in it is touched. Each folder keeps its name only, so
 // memory does not grow with the square of the depth.
@@ -55,11 +55,11 @@ public:
         m_root = std::make_shared<Node>();
         m_root->id = top->Id();
         m_root->open = std::move(top);  // never given up
-        // Each worker needs three folders of its own besides the start folder; what is left
-        // keeps folders open for their sub-folders. Too few descriptors: fewer workers.
-        const int budget = std::max(4, dlg.m_fs.MaxOpenFolders());
-        m_nWorkers = std::clamp((budget - 1) / 6, 1, std::max(1, nThreads));
-        m_capacity = static_cast<size_t>(std::max(0, budget - 1 - 3 * m_nWorkers));
+        // Each worker needs two folders of its own at a time; what is left keeps folders
+        // open for their sub-folders. Too few descriptors: fewer workers, down to one.
+        const int budget = dlg.m_fs.MaxOpenFolders();
+        m_nWorkers = std::clamp(budget / 6, 1, std::max(1, nThreads));
+        m_capacity = static_cast<size_t>(std::max(0, budget - 2 * m_nWorkers));
         m_queues.resize(static_cast<size_t>(m_nWorkers));
     }
 
@@ -87,7 +87,12 @@ public:
 
 private:
     void Work(int me) {
+        bool bCounted = false;
         while (NodeRef node = Take(me)) {
+            if (!bCounted) {
+                bCounted = true;
+                ++m_dlg.m_tally.nThreads;
+            }
             std::shared_ptr<Folder> folder;
             try {
                 folder = Sweep(node, me);
@@ -244,7 +249,7 @@ private:
                 // The parent is needed to remove this folder, and soon for its next sub-folder.
                 std::shared_ptr<Folder> above;
                 const bool bRemovable = m_o.bDeleteDirs && node->staying.load() == 0;
-                if (bRemovable || parent->pending.load() > 1) above = AcquireAbove(parent.get(), inHand);
+                if (bRemovable || parent->pending.load() > 1) above = AcquireAbove(parent.get(), std::move(inHand));
                 inHand.reset();
                 if (bRemovable && above) {
                     const std::function<CString()> pathOf = [this, n = node.get()] { return PathOf(n); };
@@ -302,7 +307,7 @@ private:
     }
 
     // The parent of the folder in hand: cached, or through "..", checked; else from above.
-    std::shared_ptr<Folder> AcquireAbove(Node* parent, const std::shared_ptr<Folder>& inHand) {
+    std::shared_ptr<Folder> AcquireAbove(Node* parent, std::shared_ptr<Folder> inHand) {
         {
             std::lock_guard<std::mutex> lock(m_cacheMutex);
             if (parent->open) {
@@ -317,6 +322,7 @@ private:
                 return up;
             }
         }
+        inHand.reset();  // two at a time while walking down
         std::shared_ptr<Folder> folder = Acquire(parent);
         if (folder) Cache(parent, folder);
         return folder;

@@ -20,11 +20,13 @@ public:
     std::atomic<long> nFolders{0};  // folders removed
     // Set from any thread: what is under way finishes, nothing more is deleted.
     std::atomic<bool> bStop{false};
+    std::atomic<int> nThreads{0};  // the threads that swept at least one folder
 
     void Reset() {
         nFiles = 0;
         nFolders = 0;
         bStop = false;
+        nThreads = 0;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failures.clear();
         m_nUnlistable = 0;

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -366,12 +367,21 @@ public:
         return true;
     }
 
-    // Half of what the descriptor limit leaves after the process's own, at most 64.
+    // What the descriptor limit leaves beside those already open, less a few for the rest
+    // of the program; at most 128 (each open folder holds a listing buffer).
     int MaxOpenFolders() const override {
         struct rlimit rl;
-        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return 64;
-        const long spare = (static_cast<long>(rl.rlim_cur) - 24) / 2;
-        return static_cast<int>(spare < 4 ? 4 : spare > 64 ? 64 : spare);
+        if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return 64;
+        const long limit = rl.rlim_cur == RLIM_INFINITY ? 1L << 20 : static_cast<long>(rl.rlim_cur);
+        long inUse = 3;
+        if (DIR* fds = ::opendir("/proc/self/fd")) {
+            inUse = -3;  // ".", ".." and the listing's own
+            while (::readdir(fds)) ++inUse;
+            ::closedir(fds);
+        }
+        const long free = limit - inUse;
+        const long spare = free - std::clamp(free / 4, 1L, 32L);
+        return static_cast<int>(std::clamp(spare, 1L, 128L));
     }
 
     // One per core; VARNOK_THREADS chooses another number (benchmarks, tests).

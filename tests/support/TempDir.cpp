@@ -73,12 +73,19 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        for (int fd : {in, out, err})  // the program gets the three standard ones only
+            if (fd > 2) ::close(fd);
         if (limits.fdLimit > 0) {
             const struct rlimit rl = {static_cast<rlim_t>(limits.fdLimit), static_cast<rlim_t>(limits.fdLimit)};
             if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(125);
         }
-        if (limits.asNobody && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                                ::setresuid(65534, 65534, 65534) != 0))
+        if (limits.nprocLimit > 0) {
+            const struct rlimit rl = {static_cast<rlim_t>(limits.nprocLimit), static_cast<rlim_t>(limits.nprocLimit)};
+            if (::setrlimit(RLIMIT_NPROC, &rl) != 0) _exit(125);
+        }
+        const int uid = limits.asNobody ? 65534 : limits.uid;
+        if (uid != 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
             _exit(125);
         if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> argv, envp;

@@ -31,6 +31,8 @@ struct ProcessResult {
 struct ProcessLimits {
     int fdLimit = 0;        // the open-file limit, soft and hard; 0 leaves it
     bool asNobody = false;  // run as user and group 65534, without other groups
+    int uid = 0;            // or as this user and group; 0 leaves them
+    int nprocLimit = 0;     // the task limit of that user, soft and hard; 0 leaves it
 };
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
                          const std::string& input = "", const std::string& cwd = "", ProcessLimits limits = {});

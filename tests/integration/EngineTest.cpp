@@ -1,0 +1,190 @@
+// The sweep without questions on the real binary: every thread count at every descriptor
+// limit deletes exactly what it should, signals never leave a mode changed, a task limit
+// leaves the work to fewer threads, and a hard link never changes the file outside.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/support/VarnokProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::time_t kOld = 946684800;  // 2000-01-01
+
+// What stays of a tree after `-q --c -s -d -n:30 'DIR/*.tmp'`, and the tree itself.
+struct Tree {
+    std::set<std::string> stays;  // paths relative to the start folder
+};
+
+// Lays out a folder with a random mix of old and new, matching and other files and
+// sub-folders; returns true when the sweep must remove it (old, and all in it removed).
+bool LayOut(TempDir& t, const std::string& rel, int depth, std::mt19937& random, Tree& tree) {
+    t.Folder(rel);
+    bool empty = true;
+    const std::time_t now = std::time(nullptr);
+    for (int i = static_cast<int>(random() % 4); i > 0; --i) {
+        const bool match = random() % 3 != 0, old = random() % 4 != 0;
+        const std::string name = rel + "/f" + std::to_string(random() % 100000) + (match ? ".tmp" : ".dat");
+        if (t.Exists(name)) continue;
+        t.File(name, old ? kOld : now);
+        if (!(match && old)) {
+            tree.stays.insert(name);
+            empty = false;
+        }
+    }
+    if (depth > 0)
+        for (int i = static_cast<int>(random() % 4); i > 0; --i)
+            if (!LayOut(t, rel + "/d" + std::to_string(i), depth - 1, random, tree)) empty = false;
+    const bool old = random() % 4 != 0;
+    t.SetTimes(rel, old ? kOld : now);  // after its contents, which change it
+    if (old && empty) return true;
+    tree.stays.insert(rel);
+    return false;
+}
+
+// A deep and bushy start folder "s" with a 300-level chain of old folders that all go,
+// and, outside it, a canary folder reached through an old link inside.
+Tree DeepAndBushy(TempDir& t) {
+    Tree tree;
+    std::mt19937 random(5);
+    t.Folder("s");
+    for (int i = 0; i < 6; ++i) LayOut(t, "s/b" + std::to_string(i), 7, random, tree);
+    std::string chain = "s/chain";
+    for (int i = 0; i < 300; ++i) chain += "/c";
+    t.File(chain + "/x.tmp", kOld);
+    for (std::string p = chain; p != "s"; p = p.substr(0, p.rfind('/'))) t.SetTimes(p, kOld);
+    t.File("canary/keep.tmp", kOld);
+    EXPECT_EQ(::symlink((t / "canary").c_str(), (t / "s/link.tmp").c_str()), 0);
+    struct timespec old[2] = {{kOld, 0}, {kOld, 0}};
+    ::utimensat(AT_FDCWD, (t / "s/link.tmp").c_str(), old, AT_SYMLINK_NOFOLLOW);
+    tree.stays.insert("s");
+    return tree;
+}
+
+std::set<std::string> Survivors(const TempDir& t, const std::string& rel) {
+    std::set<std::string> left;
+    for (auto it = fs::recursive_directory_iterator(t / rel); it != fs::recursive_directory_iterator(); ++it)
+        left.insert(rel + it->path().string().substr((t / rel).size()));
+    left.insert(rel);
+    return left;
+}
+
+TEST(Engine, EveryThreadCountAtEveryDescriptorLimitDeletesTheSame) {
+    for (const char* threads : {"1", "2", "8"})
+        for (int limit : {8, 16, 64, 0}) {
+            TempDir t;
+            const Tree tree = DeepAndBushy(t);
+            ProcessLimits limits;
+            limits.fdLimit = limit;
+            ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:30", t / "s/*.tmp"}, "",
+                                          {std::string("VARNOK_THREADS=") + threads}, limits);
+            const std::string row = std::string("threads ") + threads + ", limit " + std::to_string(limit);
+            EXPECT_EQ(res.exitCode, 1) << row << ": " << res.err;
+            EXPECT_EQ(res.err, "") << row;
+            EXPECT_EQ(Survivors(t, "s"), tree.stays) << row;
+            EXPECT_TRUE(t.Exists("canary/keep.tmp")) << row;
+        }
+}
+
+// With -r a read-only file goes as it is: no mode is ever granted, so no signal, however
+// it ends the run, can leave one changed. Each run is ended by its signal mid-sweep.
+TEST(Engine, NoSignalLeavesAModeChanged) {
+    std::mt19937 random(3);
+    const int kFiles = 4000;
+    for (int sig : {SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
+        TempDir r;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string name = "ro/d" + std::to_string(i % 8) + "/f" + std::to_string(i) + ".tmp";
+            r.File(name, kOld);
+            ::chmod((r / name).c_str(), 0444);
+        }
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<std::string> args = {VARNOK_BINARY, "-q", "--c", "-s", "-r", r / "ro"};
+            std::vector<std::string> env = CronEnv({"VARNOK_THREADS=4"});
+            std::vector<char*> argv, envp;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            for (auto& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        auto left = [&] {
+            int n = 0;
+            for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it)
+                n += it->is_regular_file();
+            return n;
+        };
+        // Strike in the middle of the sweep: once some files are gone, after a random pause.
+        for (int waited = 0; waited < 20000 && left() > kFiles - 200; ++waited)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 1000));
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << " came too late";
+        EXPECT_GT(left(), 0) << "signal " << sig;
+        for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it) {
+            struct stat st;
+            ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
+            if (S_ISREG(st.st_mode)) {
+                EXPECT_EQ(st.st_mode & 0777, 0444u) << it->path() << " after signal " << sig;
+            }
+        }
+    }
+}
+
+TEST(Engine, AHardLinkNeverChangesTheFileOutside) {
+    TempDir t;
+    t.File("outside/keep.conf", kOld, kOld, "setting=1\n");
+    ::chmod((t / "outside/keep.conf").c_str(), 0444);
+    t.Folder("start");
+    ASSERT_EQ(::link((t / "outside/keep.conf").c_str(), (t / "start/x.tmp").c_str()), 0);
+    ProcessResult res = RunVarnok({"-q", "--c", "-r", "-n:30", t / "start"});
+    EXPECT_EQ(res.exitCode, 1) << res.err;
+    EXPECT_FALSE(t.Exists("start/x.tmp"));
+    struct stat st;
+    ASSERT_EQ(::stat((t / "outside/keep.conf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    std::ifstream in(t / "outside/keep.conf");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "setting=1\n");
+}
+
+// A user allowed one task: no worker thread can be made, the calling thread sweeps alone.
+TEST(Engine, ATaskLimitLeavesTheWorkToFewerThreads) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become a user of its own";
+    const int uid = 64999;  // a user with no other process, so that the limit is exact
+    TempDir t;
+    ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
+    const Tree tree = DeepAndBushy(t);
+    for (auto it = fs::recursive_directory_iterator(t.path()); it != fs::recursive_directory_iterator(); ++it)
+        ASSERT_EQ(::lchown(it->path().c_str(), uid, uid), 0);
+    ProcessLimits limits;
+    limits.uid = uid;
+    limits.nprocLimit = 1;
+    // The limit bites: that user's shell cannot start a second process.
+    ProcessResult probe = RunProcess({"/bin/sh", "-c", "/bin/true & wait $! || exit 9"}, CronEnv(), "", "", limits);
+    ASSERT_NE(probe.exitCode, 0) << "the task limit did not take";
+    ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:30", t / "s/*.tmp"}, "", {"VARNOK_THREADS=8"}, limits);
+    EXPECT_EQ(res.exitCode, 1) << res.err;
+    EXPECT_EQ(Survivors(t, "s"), tree.stays);
+    EXPECT_TRUE(t.Exists("canary/keep.tmp"));
+}
+
+}  // namespace
