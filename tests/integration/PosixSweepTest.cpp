@@ -1,7 +1,9 @@
 // The sweep on real folders: links, read-only files, odd names, deep trees, a race.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -158,7 +161,7 @@ TEST_F(PosixSweep, ReadOnlyMadeWhileTheQuestionIsOpenCounts) {
     EXPECT_TRUE(tmp.Exists("q/late.tmp"));
     EXPECT_TRUE(tmp.Exists("q/sub"));
 
-    // With the option, the file goes; its grant is never left behind on a failure.
+    // With the option, the file goes as it is.
     dlg.m_bReadOnly = TRUE;
     boxes.whileShown = nullptr;
     Sweep(tmp / "q", false, true, true);
@@ -171,65 +174,136 @@ TEST_F(PosixSweep, ReadOnlyMadeWhileTheQuestionIsOpenCounts) {
 namespace {
 
 // Without questions the sweep runs on several threads: it must leave exactly what the
-// sweep on one thread leaves, messages included.
+// sweep on one thread leaves, and say the same in the same order. Run as an unprivileged
+// user, so that a folder without permissions really cannot be listed.
 TEST_F(PosixSweep, ThreadsChangeNothingButTheTime) {
-    auto survivors = [](const std::string& root) {
-        std::vector<std::string> v;
-        for (auto it = std::filesystem::recursive_directory_iterator(root);
-             it != std::filesystem::recursive_directory_iterator(); ++it)
-            v.push_back(it->path().string().substr(root.size()));
-        std::sort(v.begin(), v.end());
-        return v;
-    };
-    std::mt19937 random(11);
-    const std::time_t now = std::time(nullptr);
-    for (int tree = 0; tree < 3; ++tree) {
-        TempDir a;
-        for (int i = 0; i < 400; ++i) {
-            std::string path;
-            for (int depth = static_cast<int>(random() % 5); depth > 0; --depth)
-                path += "d" + std::to_string(random() % 4) + "/";
-            const std::string name = "f" + std::to_string(i) + (random() % 2 ? ".tmp" : ".log");
-            a.File(path + name, random() % 3 ? kOld : now);
-            if (random() % 7 == 0) a.Folder(path + "e" + std::to_string(i), kOld);  // old and empty
-        }
-        // Old folders: they go once their contents are gone.
-        for (auto it = std::filesystem::recursive_directory_iterator(a.path());
-             it != std::filesystem::recursive_directory_iterator(); ++it)
-            if (it->is_directory() && random() % 2) a.SetTimes(it->path().string().substr(a.path().size() + 1), kOld);
-        std::filesystem::create_directory(a / "locked");
-        ::chmod((a / "locked").c_str(), 0);
-        TempDir b;
-        std::filesystem::copy(
-            a.path(), b.path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        for (auto it = std::filesystem::recursive_directory_iterator(a.path());
-             it != std::filesystem::recursive_directory_iterator(); ++it) {
-            const std::string rel = it->path().string().substr(a.path().size() + 1);
-            struct stat st;
-            ::lstat(it->path().c_str(), &st);
-            b.SetTimes(rel, st.st_mtime, st.st_atime);
-        }
-        ::chmod((b / "locked").c_str(), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        std::string failures;
+        auto expect = [&](bool ok, const std::string& what) {
+            if (!ok) failures += what + "\n";
+        };
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                                 ::setresuid(65534, 65534, 65534) != 0))
+            failures = "cannot become nobody\n";
+        auto survivors = [](const std::string& root) {
+            std::vector<std::string> v;
+            for (auto it = std::filesystem::recursive_directory_iterator(root);
+                 it != std::filesystem::recursive_directory_iterator(); ++it)
+                v.push_back(it->path().string().substr(root.size()));
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        std::mt19937 random(11);
+        const std::time_t now = std::time(nullptr);
+        for (int tree = 0; tree < 3 && failures.empty(); ++tree) {
+            std::vector<std::vector<std::string>> results, messages;
+            const unsigned seed = random();
+            for (const char* threads : {"1", "4"}) {
+                std::mt19937 layout(seed);  // the same tree for both
+                TempDir a;
+                for (int i = 0; i < 400; ++i) {
+                    std::string path;
+                    for (int depth = static_cast<int>(layout() % 5); depth > 0; --depth)
+                        path += "d" + std::to_string(layout() % 4) + "/";
+                    const std::string name = "f" + std::to_string(i) + (layout() % 2 ? ".tmp" : ".log");
+                    a.File(path + name, layout() % 3 ? kOld : now);
+                    if (layout() % 7 == 0) a.Folder(path + "e" + std::to_string(i), kOld);  // old and empty
+                    if (i % 100 == 0) a.Folder(path + "locked" + std::to_string(i), kOld);
+                }
+                // Old folders: they go once their contents are gone.
+                std::vector<std::string> folders;
+                for (auto it = std::filesystem::recursive_directory_iterator(a.path());
+                     it != std::filesystem::recursive_directory_iterator(); ++it)
+                    if (it->is_directory()) folders.push_back(it->path().string().substr(a.path().size() + 1));
+                std::sort(folders.begin(), folders.end());
+                for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+                    if (layout() % 2) a.SetTimes(*it, kOld);
+                for (const std::string& f : folders)
+                    if (f.find("locked") != std::string::npos) ::chmod((a / f).c_str(), 0);
 
-        std::vector<std::vector<std::string>> results, messages;
-        for (const char* threads : {"1", "4"}) {
-            ::setenv("VARNOK_THREADS", threads, 1);
-            boxes.boxes.clear();
-            Sweep(threads[0] == '1' ? a.path() : b.path(), true, true);
-            std::vector<std::string> texts;
-            for (auto& box : boxes.boxes)
-                texts.push_back(
-                    box.text.substr(box.text.find(threads[0] == '1' ? a.path() : b.path()) + a.path().size()));
-            std::sort(texts.begin(), texts.end());
-            messages.push_back(texts);
-            ::chmod(((threads[0] == '1' ? a : b) / "locked").c_str(), 0700);
-            results.push_back(survivors(threads[0] == '1' ? a.path() : b.path()));
+                ::setenv("VARNOK_THREADS", threads, 1);
+                boxes.boxes.clear();
+                Sweep(a.path(), true, true);
+                expect(threads[0] == '1' || dlg.m_tally.nThreads >= 2,
+                       "the sweep took " + std::to_string(dlg.m_tally.nThreads) + " threads");
+                std::vector<std::string> texts;
+                for (auto& box : boxes.boxes)
+                    texts.push_back(box.text.substr(box.text.find(a.path()) + a.path().size()));
+                messages.push_back(texts);
+                for (const std::string& f : folders)
+                    if (f.find("locked") != std::string::npos) ::chmod((a / f).c_str(), 0700);
+                results.push_back(survivors(a.path()));
+            }
+            ::unsetenv("VARNOK_THREADS");
+            expect(results[0] == results[1], "different survivors");
+            auto joined = [](const std::vector<std::string>& v) {
+                std::string s;
+                for (const std::string& m : v) s += "[" + m + "]";
+                return s;
+            };
+            expect(messages[0] == messages[1],
+                   "different messages: " + joined(messages[0]) + " " + joined(messages[1]));
+            expect(messages[0].size() == 4, "messages: " + std::to_string(messages[0].size()));
         }
-        ::unsetenv("VARNOK_THREADS");
-        EXPECT_EQ(results[0], results[1]);
-        EXPECT_EQ(messages[0], messages[1]);
-        EXPECT_EQ(messages[0].size(), ::geteuid() == 0 ? 0u : 1u);  // root lists even a folder with no permissions
+        (void)!::write(pipeFds[1], failures.data(), failures.size());
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string failures;
+    char buf[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) failures.append(buf, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(failures, "");
+}
+
+// A file asked about and then changed while the question is open stays after Yes: it is
+// no longer what the user was shown. The same for a folder.
+TEST_F(PosixSweep, YesDeletesOnlyWhatTheQuestionShowed) {
+    struct Row {
+        const char* what;
+        std::function<void(TempDir&)> change;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"unchanged", [](TempDir&) {}, false},
+        {"rewritten", [](TempDir& t) { std::ofstream(t / "q/a.tmp") << "new content"; }, true},
+        {"replaced by another old file",
+         [](TempDir& t) {  // made before the old one goes, so never on its inode
+             t.File("q/b.tmp", kOld);
+             ::rename((t / "q/b.tmp").c_str(), (t / "q/a.tmp").c_str());
+         },
+         true},
+        {"made young", [](TempDir& t) { t.SetTimes("q/a.tmp", std::time(nullptr)); }, true},
+        {"folder replaced by another old empty one",
+         [](TempDir& t) {
+             t.Folder("q/sub2", kOld);
+             ::rename((t / "q/sub2").c_str(), (t / "q/sub").c_str());
+             t.SetTimes("q", kOld);
+         },
+         true},
+        {"folder made not empty", [](TempDir& t) { t.File("q/sub/new.log", std::time(nullptr)); }, true},
+    };
+    for (const Row& row : rows) {
+        TempDir t;
+        t.File("q/a.tmp", kOld);
+        t.Folder("q/sub", kOld);
+        const bool bFolder = std::string(row.what).rfind("folder", 0) == 0;
+        boxes.boxes.clear();
+        boxes.SetFallback(IDYES);
+        boxes.whileShown = [&](const std::string& text) {
+            if ((text.find("directory") != std::string::npos) == bFolder) row.change(t);
+        };
+        Sweep(t / "q", false, true, true);
+        EXPECT_EQ(boxes.boxes.size(), 2u) << row.what;
+        EXPECT_EQ(t.Exists(bFolder ? "q/sub" : "q/a.tmp"), row.stays) << row.what;
+        boxes.whileShown = nullptr;
     }
 }
 
