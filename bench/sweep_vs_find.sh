@@ -26,7 +26,7 @@ run() {
     rm -rf "$work/t"
     cp -a "$work/master" "$work/t"
     /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    cat "$work/time"
+    tail -n 1 "$work/time"  # after "Command exited with non-zero status" if it was
 }
 survivors() { (cd "$work/t" && find . -type f | sort); }
 check() {

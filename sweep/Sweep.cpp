@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "framework/AfxMessageBox.h"
 #include "sweep/Age.h"
@@ -40,6 +41,14 @@ void CVarnokDlg::ReportUnlistable(const CString& strPattern) {
         m_sweepMessages.push_back(text);
     else
         AfxMessageBox(text, MB_ICONERROR | MB_OK);
+}
+
+std::vector<CString> CVarnokDlg::SweepFailureLines() const {
+    std::vector<CString> lines;
+    for (const SweepTally::Failure& f : m_tally.Failures())
+        lines.push_back(std::to_string(f.count).c_str() + CString(f.count == 1 ? " entry" : " entries") +
+                        " could not be deleted: " + f.reason + " (for example " + AfxMessageName(f.example) + ")");
+    return lines;
 }
 
 void CVarnokDlg::ShowSweepMessages() {

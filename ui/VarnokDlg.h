@@ -59,6 +59,9 @@ public:
     // ShowSweepMessages(): the sweep may run off the window's thread.
     bool m_bHoldSweepMessages = false;
     void ShowSweepMessages();
+    // One line per reason the last sweep could not delete entries: the count, the
+    // system's words, one of them as an example.
+    std::vector<CString> SweepFailureLines() const;
 
     // tree/
     void InitTree();
