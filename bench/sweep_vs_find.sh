@@ -21,14 +21,25 @@ trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Runs a command on a fresh copy; prints "seconds peak-KiB".
-run() {
+# A fresh tree of the shape: copied from the master, or made again (a chain is too deep
+# for cp).
+fresh() {
     rm -rf "$work/t"
-    cp -a "$work/master" "$work/t"
+    if [ "$shape" = chain ]; then
+        python3 "$root/bench/make_tree.py" chain "$work/t" 30000 0
+    else
+        cp -a "$work/master" "$work/t"
+    fi
+}
+# Runs a command on a fresh tree; prints "seconds peak-KiB".
+run() {
+    fresh
     /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
     tail -n 1 "$work/time"  # after "Command exited with non-zero status" if it was
 }
-survivors() { (cd "$work/t" && find . -type f | sort); }
+# Every file name is unique in its tree: the names stand for the files.
+survivors() { find "$work/t" -type f -printf '%f\n' | sort; }
+expected() { find "$1" -type f ! \( -name '*.tmp' -mtime +30 \) -printf '%f\n' | sort >"$work/expected"; }
 check() {
     if ! survivors | cmp -s - "$work/expected"; then
         echo "$1 left the wrong files ($(survivors | wc -l) instead of $(wc -l <"$work/expected"))" >&2
@@ -43,7 +54,7 @@ for shape in "${shapes[@]}"; do
     chain) python3 "$root/bench/make_tree.py" chain "$work/master" 30000 0 ;;
     *) python3 "$root/bench/make_tree.py" "$shape" "$work/master" 1000 100000 ;;
     esac
-    (cd "$work/master" && find . -type f ! \( -name '*.tmp' -mtime +30 \) | sort) >"$work/expected"
+    expected "$work/master"
     tv=() tf=() mv=() mf=()
     for r in $(seq "$rounds"); do
         for tool in $([ $((r % 2)) -eq 1 ] && echo "varnok find" || echo "find varnok"); do
@@ -63,13 +74,13 @@ for shape in "${shapes[@]}"; do
 done
 
 if command -v strace >/dev/null; then
+    shape=wide
     rm -rf "$work/master"
     python3 "$root/bench/make_tree.py" wide "$work/master" 1000 100000
-    (cd "$work/master" && find . -type f ! \( -name '*.tmp' -mtime +30 \) | sort) >"$work/expected"
-    deleted=$(($(cd "$work/master" && find . -type f | wc -l) - $(wc -l <"$work/expected")))
+    expected "$work/master"
+    deleted=$(($(find "$work/master" -type f | wc -l) - $(wc -l <"$work/expected")))
     for tool in varnok find; do
-        rm -rf "$work/t"
-        cp -a "$work/master" "$work/t"
+        fresh
         if [ $tool = varnok ]; then
             VARNOK_THREADS=1 strace -f -c -o "$work/strace" "$varnok" -q --c -s -n:30 "$work/t/*.tmp" >/dev/null 2>&1 || true
         else

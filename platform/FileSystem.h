@@ -56,7 +56,8 @@ public:
     // An entry's own times (a link's, not its target's); false when they cannot be read.
     virtual bool GetTimes(const CString& name, EntryTimes& times) = 0;
     // Forgets what was read about entries: a question may have been open for a long time,
-    // and a deletion must act on the entry as it is now.
+    // and a deletion must act on the entry as it is now. Also before a folder is handed to
+    // other threads: what was read is for the thread that read it.
     virtual void Forget() {}
     // Opens a sub-folder for listing; nullptr when it is not a folder (a link is not) or
     // is the root of another file system.
@@ -75,6 +76,8 @@ public:
     // top; nullptr where the system cannot open it relative to this one. The caller
     // checks its id.
     virtual std::unique_ptr<Folder> OpenParent() { return nullptr; }
+    // Another open of this very folder, for another thread's use; nullptr where there is none.
+    virtual std::unique_ptr<Folder> Duplicate() { return nullptr; }
 };
 
 class FileSystem {

@@ -40,6 +40,12 @@ class UnattendedSweep {
         bool cached = false;
     };
     using NodeRef = std::shared_ptr<Node>;
+    // A folder to list, or a share of the files of a large one for an idle worker.
+    struct Task {
+        NodeRef node;
+        std::shared_ptr<std::vector<CString>> files;
+    };
+    static constexpr size_t kBatch = 512;
     // Where an entry is, for the few lines and messages that name it: built only then.
     struct EntryPlace {
         const UnattendedSweep* sweep;
@@ -61,11 +67,13 @@ public:
         m_nWorkers = std::clamp(budget / 6, 1, std::max(1, nThreads));
         m_capacity = static_cast<size_t>(std::max(0, budget - 2 * m_nWorkers));
         m_queues.resize(static_cast<size_t>(m_nWorkers));
+        // Files of one folder shared out need another open of that folder for each worker.
+        m_bBatches = m_nWorkers > 1 && m_root->open->Duplicate() != nullptr;
     }
 
     bool Run() {
         m_outstanding = 1;
-        m_queues[0].push_back(m_root);
+        m_queues[0].push_back({m_root, nullptr});
         // The threads it can get: a limit on tasks leaves the work to fewer, or to this one.
         std::vector<std::thread> threads;
         for (int i = 1; i < m_nWorkers; ++i) {
@@ -88,14 +96,15 @@ public:
 private:
     void Work(int me) {
         bool bCounted = false;
-        while (NodeRef node = Take(me)) {
+        for (Task task; Take(me, task);) {
+            const NodeRef& node = task.node;
             if (!bCounted) {
                 bCounted = true;
                 ++m_dlg.m_tally.nThreads;
             }
             std::shared_ptr<Folder> folder;
             try {
-                folder = Sweep(node, me);
+                folder = task.files ? SweepFiles(node, *task.files) : Sweep(node, me);
             } catch (const std::exception& e) {
                 Fatal(e.what());
             } catch (...) {
@@ -113,25 +122,35 @@ private:
         if (m_fatal.IsEmpty()) m_fatal = what;
     }
 
-    NodeRef Take(int me) {
+    bool Take(int me, Task& task) {
         std::unique_lock<std::mutex> lock(m_taskMutex);
         for (;;) {
             auto& own = m_queues[static_cast<size_t>(me)];
             if (!own.empty()) {
-                NodeRef n = std::move(own.back());
+                task = std::move(own.back());
                 own.pop_back();
-                return n;
+                return true;
             }
             // Another worker's oldest folder: the top of its subtree, the most work.
             for (auto& q : m_queues)
                 if (!q.empty()) {
-                    NodeRef n = std::move(q.front());
+                    task = std::move(q.front());
                     q.pop_front();
-                    return n;
+                    return true;
                 }
-            if (m_outstanding == 0) return nullptr;
+            if (m_outstanding == 0) return false;
+            ++m_idle;
             m_taskReady.wait(lock);
+            --m_idle;
         }
+    }
+
+    void Queue(int me, Task task) {
+        {
+            std::lock_guard<std::mutex> lock(m_taskMutex);
+            m_queues[static_cast<size_t>(me)].push_back(std::move(task));
+        }
+        m_taskReady.notify_one();
     }
 
     CString PathOf(const Node* node) const {
@@ -164,12 +183,23 @@ private:
         node->cutoff = CutoffFor(m_dlg.m_fs.GetCurrentTime(), m_o.nDays);
         ShowProgress(node.get());
         std::vector<NodeRef> children;
+        std::vector<CString> batch;  // files for an idle worker
         FindData entry;
         const EntryPlace place{this, node.get(), &entry.strName};
         const std::function<CString()> pathOf = [p = &place] { return p->Path(); };
         while (!m_dlg.m_tally.bStop && folder->Next(entry)) {
             const CString& strName = entry.strName;
             if (!entry.bDirectory) {
+                // A worker waits: it takes the next files while this one reads on.
+                if (m_bBatches && (!batch.empty() || m_idle.load() > 0)) {
+                    batch.push_back(strName);
+                    if (batch.size() == kBatch) {
+                        node->pending.fetch_add(1);
+                        Queue(me, {node, std::make_shared<std::vector<CString>>(std::move(batch))});
+                        batch.clear();
+                    }
+                    continue;
+                }
                 if (!SweepFile(*folder, strName, node->cutoff, pathOf)) node->staying.fetch_add(1);
                 continue;
             }
@@ -193,13 +223,19 @@ private:
             child->bHaveTimes = bHaveTimes;
             children.push_back(std::move(child));
         }
+        for (const CString& strName : batch) {
+            const EntryPlace here{this, node.get(), &strName};
+            if (!SweepFile(*folder, strName, node->cutoff, [p = &here] { return p->Path(); }))
+                node->staying.fetch_add(1);
+        }
+        folder->Forget();  // what it read is this thread's, and the folder may now be shared
         {
             std::lock_guard<std::mutex> lock(m_taskMutex);
             auto& own = m_queues[static_cast<size_t>(me)];
             // Last in, first out: the first sub-folder listed is swept first. Counted as each
             // is queued, so that a failure here leaves the counts true.
             for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                own.push_back(*it);
+                own.push_back({*it, nullptr});
                 ++m_outstanding;
                 node->pending.fetch_add(1);
             }
@@ -207,6 +243,24 @@ private:
         if (!children.empty()) {
             Cache(node.get(), folder);
             m_taskReady.notify_all();
+        }
+        return folder;
+    }
+
+    // A share of a large folder's files, on a folder of this thread's own.
+    std::shared_ptr<Folder> SweepFiles(const NodeRef& node, const std::vector<CString>& files) {
+        if (m_dlg.m_tally.bStop) return nullptr;
+        bool bShared = false;
+        std::shared_ptr<Folder> folder = Acquire(node.get(), &bShared);
+        if (folder && bShared) folder = folder->Duplicate();  // others use that one
+        if (!folder) {
+            node->staying.fetch_add(static_cast<long>(files.size()));
+            return nullptr;
+        }
+        for (const CString& strName : files) {
+            const EntryPlace here{this, node.get(), &strName};
+            if (!SweepFile(*folder, strName, node->cutoff, [p = &here] { return p->Path(); }))
+                node->staying.fetch_add(1);
         }
         return folder;
     }
@@ -282,7 +336,7 @@ private:
 
     // The open folder of a node: cached, or opened down from its nearest open ancestor,
     // each folder on the way checked to be the one it was.
-    std::shared_ptr<Folder> Acquire(Node* node) {
+    std::shared_ptr<Folder> Acquire(Node* node, bool* pShared = nullptr) {
         std::vector<Node*> chain;
         std::shared_ptr<Folder> folder;
         {
@@ -292,6 +346,7 @@ private:
             folder = n->open;
             Touch(n);
         }
+        if (pShared) *pShared = chain.empty();
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             Node* n = *it;
             std::shared_ptr<Folder> sub = folder->OpenSubfolder(n->name);
@@ -372,8 +427,10 @@ private:
 
     std::mutex m_taskMutex;
     std::condition_variable m_taskReady;
-    std::vector<std::deque<NodeRef>> m_queues;  // one per worker
-    long m_outstanding = 0;                     // folders not yet finished
+    std::vector<std::deque<Task>> m_queues;  // one per worker
+    long m_outstanding = 0;                  // folders not yet finished
+    std::atomic<int> m_idle{0};              // workers waiting for a task
+    bool m_bBatches = false;
 
     std::mutex m_cacheMutex;
     std::list<Node*> m_lru;  // open folders kept for their sub-folders, most recent first

@@ -6,10 +6,12 @@
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -122,8 +124,10 @@ std::vector<std::string> NetworkMounts() {
 
 class PosixFolder : public Folder {
 public:
-    PosixFolder(DIR* dir, bool driveRoot) : m_dir(dir), m_fd(::dirfd(dir)), m_driveRoot(driveRoot) {}
-    ~PosixFolder() override { ::closedir(m_dir); }
+    // Takes the descriptor of an open folder. The listing is read with getdents64 straight
+    // into a buffer of its own: no DIR, whose set-up costs three more system calls a folder.
+    PosixFolder(int fd, bool driveRoot) : m_fd(fd), m_driveRoot(driveRoot) {}
+    ~PosixFolder() override { ::close(m_fd); }
 
     // Reads the first entry ahead, so that an empty drive root can report that it lists nothing.
     bool Prime() {
@@ -199,7 +203,7 @@ public:
     Removal RemoveDirectory(const CString& name, const EntryId* pSame) override {
         mode_t mode;
         EntryId id;
-        if (!Stat(name, mode, id)) return Removal::Changed;
+        if (!Stat(name, mode, id, false)) return Removal::Changed;
         if (!S_ISDIR(mode) || (pSame && !(id == *pSame))) return Removal::Changed;
         // rmdir ignores the folder's own mode; Windows keeps a read-only folder.
         if (!(mode & S_IWUSR)) return Removal::ReadOnly;
@@ -208,16 +212,33 @@ public:
         return Fail(Removal::Failed);
     }
 
-    CString LastError() const override { return CString(std::strerror(m_errno)); }
+    CString LastError() const override { return CString(std::strerror(m_errno.load(std::memory_order_relaxed))); }
+
+    std::unique_ptr<Folder> Duplicate() override {
+        return Open(::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), false);
+    }
 
 private:
     dev_t Device() { return static_cast<dev_t>(Id().device); }
 
     bool Read(FindData& entry) {
         for (;;) {
-            errno = 0;
-            struct dirent* d = ::readdir(m_dir);
-            if (!d) return false;
+            if (m_bufPos >= m_bufEnd) {
+                if (!m_buf) m_buf = std::make_unique<char[]>(kBufferSize);
+                const long n = ::syscall(SYS_getdents64, m_fd, m_buf.get(), kBufferSize);
+                if (n <= 0) return false;  // the end, or the listing stopped: as the end
+                m_bufPos = 0;
+                m_bufEnd = static_cast<size_t>(n);
+            }
+            struct Dirent64 {
+                ino64_t d_ino;
+                off64_t d_off;
+                unsigned short d_reclen;
+                unsigned char d_type;
+                char d_name[1];
+            };
+            const auto* d = reinterpret_cast<const Dirent64*>(m_buf.get() + m_bufPos);
+            m_bufPos += d->d_reclen;
             if (m_driveRoot && IsDotOrDotDot(d->d_name)) continue;
             entry.strName = CString(d->d_name);
             entry.bReadOnly = false;
@@ -232,8 +253,8 @@ private:
     }
 
     // The entry as it is now: the stat GetTimes just made when no question came between.
-    bool Stat(const CString& name, mode_t& mode, EntryId& id) {
-        if (m_statName == name) {
+    bool Stat(const CString& name, mode_t& mode, EntryId& id, bool bMayReuse = true) {
+        if (bMayReuse && m_statName == name) {
             m_statName.Empty();
             mode = m_statMode;
             id = m_statId;
@@ -255,12 +276,7 @@ private:
             ::close(fd);  // another file system is never entered
             return nullptr;
         }
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return Fail(nullptr);
-        }
-        auto folder = std::make_unique<PosixFolder>(dir, false);
+        auto folder = std::make_unique<PosixFolder>(fd, false);
         folder->m_id = FolderId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
         folder->m_haveId = true;
         return folder;
@@ -268,19 +284,21 @@ private:
 
     template <class T>
     T Fail(T result) {
-        m_errno = errno;
+        m_errno.store(errno, std::memory_order_relaxed);
         return result;
     }
 
-    DIR* m_dir;
+    static constexpr size_t kBufferSize = 32768;
     int m_fd;
+    std::unique_ptr<char[]> m_buf;  // the listing as the system gives it, read on first need
+    size_t m_bufPos = 0, m_bufEnd = 0;
     bool m_driveRoot;
     bool m_hasPending = false;
     FindData m_pending;
     CString m_statName;  // the entry GetTimes last read, its mode and id
     mode_t m_statMode = 0;
     EntryId m_statId;
-    int m_errno = 0;
+    std::atomic<int> m_errno{0};  // a folder kept open for others may fail on several threads
     FolderId m_id;
     bool m_haveId = false;
 };
@@ -298,12 +316,7 @@ public:
         if (prefix.empty()) return nullptr;
         int fd = OpenFolderNoFollow(prefix);
         if (fd < 0) return nullptr;
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return nullptr;
-        }
-        auto folder = std::make_unique<PosixFolder>(dir, IsDriveRoot(prefix));
+        auto folder = std::make_unique<PosixFolder>(fd, IsDriveRoot(prefix));
         if (!folder->Prime()) return nullptr;
         return folder;
     }

@@ -53,13 +53,21 @@ bool LayOut(TempDir& t, const std::string& rel, int depth, std::mt19937& random,
     return false;
 }
 
-// A deep and bushy start folder "s" with a 300-level chain of old folders that all go,
+// A deep and bushy start folder "s" with a large flat folder, a 300-level chain of old
+// folders that all go,
 // and, outside it, a canary folder reached through an old link inside.
 Tree DeepAndBushy(TempDir& t) {
     Tree tree;
     std::mt19937 random(5);
     t.Folder("s");
     for (int i = 0; i < 6; ++i) LayOut(t, "s/b" + std::to_string(i), 7, random, tree);
+    // A folder large enough to be shared out among the workers.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "s/flat/f" + std::to_string(i) + (i % 3 ? ".tmp" : ".dat");
+        t.File(name, i % 5 ? kOld : std::time(nullptr));
+        if (i % 3 == 0 || i % 5 == 0) tree.stays.insert(name);
+    }
+    tree.stays.insert("s/flat");
     std::string chain = "s/chain";
     for (int i = 0; i < 300; ++i) chain += "/c";
     t.File(chain + "/x.tmp", kOld);
