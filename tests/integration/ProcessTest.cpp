@@ -90,7 +90,7 @@ TEST(Process, RelativeStartPathAndRefusedAge) {
     // An age over four characters is refused and nothing is swept.
     tmp.File("logs/c.tmp", kOld);
     r = Varnok({"-q", "--c", "-n:00001", tmp / "logs"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "varnok: Please enter no more than 4 characters.\n");
     EXPECT_TRUE(tmp.Exists("logs/c.tmp"));
 }
