@@ -1,6 +1,6 @@
 // The start path names the start folder and nothing else: links and folders another user
-// could aim elsewhere, a start folder moved away before it is opened, names that hold "*"
-// or "?". The real binary on real folders, with a canary tree
+// could aim elsewhere, a start folder moved away before it is opened, an age option without
+// its colon, names that hold "*" or "?". The real binary on real folders, with a canary tree
 // beside the start folder that must never be touched.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -147,6 +147,16 @@ std::vector<Row> Rows() {
          1,
          ""},
     };
+    // An age option whose colon was forgotten: refused, with the form to use.
+    for (const char* days : {"-n30", "-n7", "-n-5", "-n 30"})
+        rows.push_back({std::string("age option ") + days,
+                        [days](auto& r) {
+                            return std::vector<std::string>{"-q", "--c", days, r + "/app"};
+                        },
+                        {},
+                        {"app/old.tmp"},
+                        2,
+                        "varnok: The age option is n:<days>, as in -n:30.\n"});
     return rows;
 }
 
