@@ -94,8 +94,8 @@ private:
     int m_fd;
 };
 
-// A user other than root may lead only to what that same user owns: from root's, anything
-// goes. systemd-tmpfiles judges a path the same way.
+// A user other than root may lead only to what that same user owns, or that user could aim
+// a root run anywhere; from root's, anything goes.
 bool UnsafeStep(uid_t from, uid_t to) { return from != 0 && from != to; }
 
 std::string JoinPath(const std::vector<std::string>& parts) {
@@ -175,7 +175,7 @@ FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved
                 return R::kUnsafe;
             }
             real.clear();
-            fromName = "/";
+            fromName = JoinPath(real);
             fromOwner = st.st_uid;
         }
     }
