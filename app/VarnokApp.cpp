@@ -12,6 +12,8 @@ void PresetMainDialog(CVarnokDlg& dlg, const CVarnokCommandLineInfo& info) {
     dlg.m_bLastAccess = info.m_bLastAccess;
     dlg.m_bDeleteDirs = info.m_bDeleteDirs;
     dlg.m_bReadOnly = info.m_bReadOnly;
+    dlg.m_bPreview = info.m_bPreview;
+    dlg.m_bLog = info.m_bLog;
     dlg.m_bPathGiven = info.m_bPathGiven != 0;
     dlg.m_bQuiet = info.m_bQuiet != 0;
     dlg.m_strFileType = "*.tmp";  // no option sets it; a start path may replace it
@@ -20,6 +22,7 @@ void PresetMainDialog(CVarnokDlg& dlg, const CVarnokCommandLineInfo& info) {
 BOOL CVarnokApp::InitInstance() {
     CVarnokCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
+    RefuseUnsoundOptions(cmdInfo);
 
     AfxEnableControlContainer();
     Enable3dControlsStatic();

@@ -1,5 +1,6 @@
 #include "app/VarnokCommandLineInfo.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "framework/AfxMessageBox.h"
@@ -30,6 +31,28 @@ void ShowUsageAndExit() {
     AfxExitProcess(1);
 }
 
+void ShowVersionAndExit() {
+    std::fputs("varnok " VARNOK_VERSION "\n", stdout);
+    std::fflush(stdout);
+    AfxExitProcess(0);
+}
+
+void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
+    const CWinApp* app = AfxGetApp();
+    const CString marker = app && !app->m_strOptionMarkers.IsEmpty() ? app->m_strOptionMarkers.Left(1) : CString("-");
+    if (info.m_bPreview && !info.m_bQuiet) {
+        // Nothing is shown: a preview belongs to a run that asks nothing.
+        const CString text = AfxGetAppName() + ": " + marker + "P previews a quiet run: add " + marker + "q.\n";
+        std::fputs(text.GetString(), stderr);
+        std::fflush(stderr);
+        AfxExitProcess(2);
+    }
+    if (info.m_bQuiet && info.m_bDaysUnseparated) {
+        AfxMessageBox("The age option is n:<days>, as in " + marker + "n:30.", MB_ICONEXCLAMATION | MB_OK);
+        AfxExitProcess(2);
+    }
+}
+
 void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
     if (!bFlag) {
         if (!m_bPathGiven) {
@@ -44,6 +67,7 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
         // The character after "n" (":" in the usage text) is skipped whatever it is;
         // "n" alone gives an empty age.
         m_strDays = pszParam[1] == '\0' ? "" : pszParam + 2;
+        m_bDaysUnseparated = std::strchr("0123456789+- \t", pszParam[1]) != nullptr && pszParam[1] != '\0';
         break;
     case 'q': m_bQuiet = TRUE; break;
     case 'c': m_bConfirm = TRUE; break;
@@ -51,6 +75,8 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
     case 's': m_bSubDirs = TRUE; break;
     case 'd': m_bDeleteDirs = TRUE; break;
     case 'r': m_bReadOnly = TRUE; break;
+    case 'P': m_bPreview = TRUE; break;
+    case 'L': m_bLog = TRUE; break;
     case '?':
     case 'h':  // -h and --help, as usual here
         ShowUsageAndExit();
@@ -62,8 +88,11 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
         case 's': m_bSubDirs = FALSE; break;
         case 'd': m_bDeleteDirs = FALSE; break;
         case 'r': m_bReadOnly = FALSE; break;
+        case 'P': m_bPreview = FALSE; break;
+        case 'L': m_bLog = FALSE; break;
         default:
             if (std::strcmp(pszParam, "-help") == 0) ShowUsageAndExit();
+            if (std::strcmp(pszParam, "-version") == 0) ShowVersionAndExit();
             break;
         }
         break;

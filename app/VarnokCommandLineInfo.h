@@ -1,4 +1,4 @@
-// The run options: six switches, an age and a start path, from the command line.
+// The run options: eight switches, an age and a start path, from the command line.
 #pragma once
 #include "framework/CCommandLineInfo.h"
 #include "framework/CString.h"
@@ -19,6 +19,11 @@ public:
     BOOL m_bConfirm = TRUE;
     BOOL m_bQuiet = FALSE;
     BOOL m_bDaysGiven = FALSE;
+    // The character after "n" is a digit, a sign or a blank: "-n30" was meant as an age of
+    // 30, not the "0" it reads. A quiet run refuses it.
+    BOOL m_bDaysUnseparated = FALSE;
+    BOOL m_bPreview = FALSE;  // -P
+    BOOL m_bLog = FALSE;      // -L
     CString m_strPath;
     CString m_strDays;
 };
@@ -28,3 +33,8 @@ public:
 CString UsageText(char marker);
 // Shows the usage box and ends the process with exit code 1, whichever button.
 [[noreturn]] void ShowUsageAndExit();
+// "varnok 1.4.0" on standard output, then exit code 0.
+[[noreturn]] void ShowVersionAndExit();
+// Ends the process with exit code 2 ("nothing swept") when the options cannot make a
+// sound run: -P without -q, or a quiet run whose age option lacks its separator.
+void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info);

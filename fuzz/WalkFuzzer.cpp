@@ -1,8 +1,10 @@
 // The start-folder walk and the quiet run on the in-memory file system (Windows rules):
 // whatever the tree and the start path, a quiet run deletes nothing outside the folder
 // the path names, only old matching files (read-only ones only when asked), and below
-// that folder only when sub-folders are asked for.
-// Input: bytes that choose a tree, the options and the start path.
+// that folder only when sub-folders are asked for. Entries have owners: a path with a
+// step from a user's entry to another user's (root's excepted) touches nothing, and a
+// refusal is said only for such a path and ends the run with exit code 2.
+// Input: bytes that choose a tree, its owners, the options and the start path.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QApplication>
@@ -137,6 +139,30 @@ std::string ExpectedFolder(MemoryFileSystem& fs, const std::string& path, std::s
     return fs.PathOf(n);
 }
 
+// Whether the file system's own walk of the path, step by step, goes from an entry a
+// user other than root (0) owns to one another user owns. A path with a wildcard is
+// walked only up to its last separator: the rest is the file type.
+bool CrossesOwners(MemoryFileSystem& fs, std::string path) {
+    if (path.find_first_of("*?") != std::string::npos) path = path.substr(0, path.rfind('\\') + 1);
+    std::string prefix = path.size() >= 2 && path[1] == ':' ? path.substr(0, 3) : "";
+    Node* node = fs.Find(prefix.empty() ? "C:\\" : prefix);
+    if (!node) return false;
+    size_t pos = prefix.size();
+    while (pos < path.size()) {
+        const size_t start = pos;
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        pos = end + 1;
+        if (end == start) continue;  // an empty component
+        prefix = path.substr(0, end);
+        Node* next = fs.Find(prefix);
+        if (!next) return false;
+        if (node->owner != 0 && next->owner != node->owner) return true;
+        node = next;
+    }
+    return false;
+}
+
 struct Before {
     bool directory, readOnly;
     CTime lastWrite;
@@ -183,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Node* n = folder ? fs.AddFolder(path, TimeFrom(in)) : fs.AddFile(path, TimeFrom(in));
         n->lastAccess = TimeFrom(in);
         n->readOnly = in.ConsumeIntegralInRange<int>(0, 3) == 0;
+        n->owner = in.ConsumeIntegralInRange<int>(0, 2) == 0 ? in.ConsumeIntegralInRange<unsigned>(1, 2) : 0;
         if (in.ConsumeIntegralInRange<int>(0, 5) == 0) n->shortName = Upper(n->name.substr(0, 6)) + "~1";
         nodes.push_back(n);
         if (n->directory) folders.push_back(n);
@@ -218,13 +245,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dlg->m_strFileType = fileType;
     dlg->m_strPath = path;
 
-    const std::string expected = ExpectedFolder(fs, path, fileType);
+    const bool crosses = CrossesOwners(fs, path);
+    const std::string expected = crosses ? "" : ExpectedFolder(fs, path, fileType);
+    int exitCode = -1;
     try {
         dlg->Create();
-    } catch (const ProcessExit&) {}
+    } catch (const ProcessExit& e) {
+        exitCode = e.code;
+    }
     while (AfxGetWaitCursorDepth() > 0) EndWaitCursor();  // a simulated exit left it on
     dlg.reset();
 
+    for (const ScriptedPresenter::Box& box : boxes.boxes)
+        if (box.text.rfind("Start path refused: ", 0) == 0) {
+            if (!crosses) Fail("a start path was refused that crosses no owners", path, expected, {box.text});
+            if (exitCode != 2) Fail("a refused start path did not end with exit code 2", path, expected, {box.text});
+        }
     const std::string prefix = expected.empty() || expected.back() == '\\' ? expected : expected + '\\';
     const CTime cutoff(kNow.GetTime() - DaysOf(days) * kDay);
     for (const std::string& line : fs.Log()) {
@@ -232,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string op = line.substr(0, space);
         const std::string target = line.substr(space + 1);
         auto fail = [&](const char* what) { Fail(what, path, expected, fs.Log()); };
-        if (expected.empty()) fail("a quiet run whose start folder was not found touched an entry");
+        if (expected.empty()) fail("a quiet run whose start folder was not found or was refused touched an entry");
         if (target.compare(0, prefix.size(), prefix) != 0 || target.size() == prefix.size())
             fail("an entry outside the start folder was touched");
         if (!subDirs && target.find('\\', prefix.size()) != std::string::npos)

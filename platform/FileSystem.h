@@ -104,10 +104,17 @@ public:
     virtual bool GetShortPathName(const CString& longPath, CString& shortPath) = 0;
     // A start path as the walk reads it: relative ones taken from the current folder.
     virtual CString AbsolutePath(const CString& path) = 0;
-    // The real path of an existing folder, as realpath gives it (every link followed, "."
-    // and ".." as the file system has them), and the folder's id at that moment; false
-    // when it cannot be resolved or is no folder.
-    virtual bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) = 0;
+    // Resolves a full path to an existing folder as realpath does (every link followed, "."
+    // and ".." as the file system has them), giving its real path and its id at that
+    // moment. kUnsafe: a step of it leads from something owned by a user other than root to
+    // something another user owns, so that user could aim the path anywhere.
+    enum class Resolution { kFolder, kNotFound, kUnsafe };
+    struct Resolved {
+        CString realPath;  // kFolder
+        FolderId id;       // kFolder
+        CString from, to;  // kUnsafe: the step refused, as real paths
+    };
+    virtual Resolution ResolveFolder(const CString& path, Resolved& out) = 0;
     // How many folders a sweep may hold open at once, over all its threads; the others
     // are re-opened by name and checked.
     virtual int MaxOpenFolders() const { return 64; }

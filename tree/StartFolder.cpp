@@ -7,6 +7,7 @@
 // the one the path named.
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinApp.h"
+#include "sweep/Age.h"
 #include "ui/VarnokDlg.h"
 #include "ui/resource.h"
 
@@ -93,6 +94,24 @@ void CVarnokDlg::StartFolderNotFound() {
         AfxMessageBox("Folder not found: " + AfxMessageName(m_strPath), MB_ICONERROR | MB_OK);
 }
 
+// A start path through a folder or link that another user could have aimed elsewhere:
+// nothing is swept, whoever runs Varnok.
+void CVarnokDlg::StartPathRefused(const FileSystem::Resolved& step) {
+    AfxMessageBox("Start path refused: " + AfxMessageName(step.from) + " leads to " + AfxMessageName(step.to) +
+                      ", which is owned by another user.",
+                  MB_ICONERROR | MB_OK);
+    if (m_bQuiet) AfxExitProcess(2);
+}
+
+// The age as the Delete command will read it, refused before anything is swept: a quiet
+// run with an age it cannot take ends with "nothing swept".
+bool CVarnokDlg::QuietAgeRefused() {
+    if (!UpdateData(TRUE)) return true;  // the exchange has said why
+    if (AgeTextHoldsNumber(GetDlgItemText(IDC_DAYS))) return false;
+    AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION | MB_OK);
+    return true;
+}
+
 void CVarnokDlg::SelectStartFolder() {
     const char sep = m_fs.Separator();
     const CString strTyped = m_strPath;
@@ -102,6 +121,8 @@ void CVarnokDlg::SelectStartFolder() {
     }
     CString path = m_fs.AbsolutePath(strTyped);
 
+    // A path that exists names itself, whatever characters it holds; only a missing one
+    // may end in a file type.
     if (!m_fs.Exists(path)) {
         const int pos = path.ReverseFind(sep);
         const CString strCandidate = path.Right(path.GetLength() - pos - 1);
@@ -118,15 +139,19 @@ void CVarnokDlg::SelectStartFolder() {
     }
 
     // The walk runs on the path as the file system has it, links in it followed.
-    CString strReal;
-    FolderId id;
-    HTREEITEM hStart = m_fs.ResolveFolder(path, strReal, id) ? WalkToStartFolder(strReal) : nullptr;
+    FileSystem::Resolved resolved;
+    const FileSystem::Resolution how = m_fs.ResolveFolder(path, resolved);
+    if (how == FileSystem::Resolution::kUnsafe) {
+        StartPathRefused(resolved);
+        return;
+    }
+    HTREEITEM hStart = how == FileSystem::Resolution::kFolder ? WalkToStartFolder(resolved.realPath) : nullptr;
     if (hStart && m_bQuiet) {
         // The folder swept is the one just opened without following links; it must be the
         // folder the path named, or someone swapped it meanwhile.
         m_strStartPattern = GetItemPath(hStart) + "*.*";
-        m_pStartFolder = m_fs.OpenFolder(m_strStartPattern);  // when it cannot be listed, the sweep says so
-        if (m_pStartFolder && !(m_pStartFolder->Id() == id)) {
+        m_pStartFolder = m_fs.OpenFolder(m_strStartPattern);
+        if (m_pStartFolder && !(m_pStartFolder->Id() == resolved.id)) {
             m_pStartFolder.reset();
             hStart = nullptr;
         }
@@ -139,6 +164,12 @@ void CVarnokDlg::SelectStartFolder() {
     m_pTree->Expand(hStart);
 
     if (m_bQuiet) {
+        if (QuietAgeRefused()) AfxExitProcess(2);
+        // Never opened again by name: what could not be listed now is not swept at all.
+        if (!m_pStartFolder) {
+            ReportUnlistable(m_strStartPattern);
+            AfxExitProcess(2);
+        }
         OnDelete();
         AfxExitProcess(1);
     }

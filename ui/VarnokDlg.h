@@ -104,6 +104,8 @@ private:
     CString FindDriveKey(const CString& path, HTREEITEM* phDrive);
     HTREEITEM WalkToStartFolder(const CString& realPath);
     void StartFolderNotFound();
+    void StartPathRefused(const FileSystem::Resolved& step);
+    bool QuietAgeRefused();
 
     std::unique_ptr<FileSystem> m_ownedFs;
     FileSystem& m_fs;

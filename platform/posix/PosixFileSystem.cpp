@@ -74,6 +74,119 @@ int OpenFolderNoFollow(const std::string& path) {
     return WalkPath(path, kFlags, kFlags);
 }
 
+// A descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            if (m_fd >= 0) ::close(m_fd);
+            m_fd = other.m_fd;
+            other.m_fd = -1;
+        }
+        return *this;
+    }
+    ~Fd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A user other than root may lead only to what that same user owns, or that user could aim
+// a root run anywhere; from root's, anything goes.
+bool UnsafeStep(uid_t from, uid_t to) { return from != 0 && from != to; }
+
+std::string JoinPath(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) out += "/" + p;
+    return out.empty() ? "/" : out;
+}
+
+// Resolves a full path from "/" one component at a time, following links by hand, so that
+// each step's owners can be compared: an O_PATH descriptor without following links for
+// each component, its owner from fstat, a link's text from readlinkat. ".." is the file
+// system's (the parent of a link's target), and the real path and the id come from this
+// same walk.
+FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved& out) {
+    using R = FileSystem::Resolution;
+    constexpr int kMaxLinks = 40;  // as the kernel's ELOOP
+    if (path.empty() || path[0] != '/') return R::kNotFound;
+    Fd cur(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return R::kNotFound;
+    std::vector<std::string> real;  // cur's real path
+    std::string fromName = "/";     // what the next step starts from, and its owner
+    uid_t fromOwner = st.st_uid;
+    bool curIsDir = true;
+
+    std::vector<std::string> todo;  // the components still to walk, the next one last
+    auto push = [&todo](const std::string& p) {
+        std::vector<std::string> parts;
+        for (size_t pos = 0; pos < p.size();) {
+            size_t end = p.find('/', pos);
+            if (end == std::string::npos) end = p.size();
+            if (end > pos) parts.push_back(p.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    int links = 0;
+    while (!todo.empty()) {
+        if (!curIsDir) return R::kNotFound;  // a file with more after it
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (name == ".") continue;
+        const bool up = name == "..";
+        Fd next(::openat(cur.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0 || ::fstat(next.get(), &st) != 0) return R::kNotFound;
+        std::vector<std::string> nextReal = real;
+        if (!up)
+            nextReal.push_back(name);
+        else if (!nextReal.empty())
+            nextReal.pop_back();
+        if (UnsafeStep(fromOwner, st.st_uid)) {
+            out.from = CString(fromName);
+            out.to = CString(JoinPath(nextReal));
+            return R::kUnsafe;
+        }
+        fromName = JoinPath(nextReal);
+        fromOwner = st.st_uid;
+        if (!S_ISLNK(st.st_mode)) {
+            cur = std::move(next);
+            real = std::move(nextReal);
+            curIsDir = S_ISDIR(st.st_mode);
+            continue;
+        }
+        if (++links > kMaxLinks) return R::kNotFound;
+        std::string target(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : PATH_MAX, '\0');
+        const ssize_t n = ::readlinkat(next.get(), "", target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return R::kNotFound;
+        target.resize(static_cast<size_t>(n));
+        push(target);
+        if (target[0] == '/') {  // from the link to "/": a step of its own
+            cur = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return R::kNotFound;
+            if (UnsafeStep(fromOwner, st.st_uid)) {
+                out.from = CString(fromName);
+                out.to = CString("/");
+                return R::kUnsafe;
+            }
+            real.clear();
+            fromName = JoinPath(real);
+            fromOwner = st.st_uid;
+        }
+    }
+    if (!curIsDir || ::fstat(cur.get(), &st) != 0 || !S_ISDIR(st.st_mode)) return R::kNotFound;
+    out.realPath = CString(JoinPath(real));
+    out.id = FolderId{st.st_dev, st.st_ino};
+    return R::kFolder;
+}
+
 // The root of a mount: another device, or a bind mount of the same one.
 bool IsMountRoot(const struct statx& stx, dev_t parentDevice) {
     if ((stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT)) return true;
@@ -324,9 +437,7 @@ public:
     bool Exists(const CString& path) override {
         const std::string& p = path.str();
         if (p.empty()) return false;
-        size_t slash = p.find_last_of('/');
-        std::string last = slash == std::string::npos ? p : p.substr(slash + 1);
-        if (last.find_first_of("*?") != std::string::npos) return false;  // a wildcard never names a file
+        // "*" and "?" are ordinary characters in names here: a folder "we?rd" exists.
         int fd = OpenPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return false;
         ::close(fd);
@@ -364,21 +475,7 @@ public:
         return CString(CollapseSeparators(p));
     }
 
-    bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) override {
-        if (path.IsEmpty()) return false;
-        int fd = OpenPath(path.str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        struct stat st;
-        const bool ok = ::fstat(fd, &st) == 0;
-        ::close(fd);
-        if (!ok) return false;
-        char* real = ::realpath(path.GetString(), nullptr);
-        if (!real) return false;
-        realPath = real;
-        std::free(real);
-        id = FolderId{st.st_dev, st.st_ino};
-        return true;
-    }
+    Resolution ResolveFolder(const CString& path, Resolved& out) override { return ResolvePath(path.str(), out); }
 
     // What the descriptor limit leaves beside those already open, less a few for the rest
     // of the program; at most 128 (each open folder holds a listing buffer).

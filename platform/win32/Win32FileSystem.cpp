@@ -334,7 +334,13 @@ public:
         return CString(full + tail);
     }
 
-    bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) override {
+    // Owners are not compared on Windows (yet): links and junctions in the start path are
+    // followed whoever made them.
+    Resolution ResolveFolder(const CString& path, Resolved& resolved) override {
+        return Resolve(path, resolved.realPath, resolved.id) ? Resolution::kFolder : Resolution::kNotFound;
+    }
+
+    bool Resolve(const CString& path, CString& realPath, FolderId& id) {
         if (path.IsEmpty()) return false;
         DWORD attributes = 0;
         if (!IdOf(path.str(), id, &attributes, true) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;

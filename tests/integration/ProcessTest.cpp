@@ -27,6 +27,32 @@ TEST(Process, UsageTextOnStandardOutputAndExitCodeOne) {
     }
 }
 
+// Neither loads the window: both end before it, without a display as with one.
+TEST(Process, VersionAndAPreviewWithoutQuiet) {
+    TempDir tmp;
+    tmp.File("a/old.tmp", kOld);
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode;
+        const char *out, *err;
+    } rows[] = {
+        {{"--version"}, 0, "varnok 1.4.0\n", ""},
+        {{"-q", "--version", tmp / "a"}, 0, "varnok 1.4.0\n", ""},
+        {{"-P", "--c", tmp / "a"}, 2, "", "varnok: -P previews a quiet run: add -q.\n"},
+        {{"-Preview", "-q", "--q", tmp / "a"}, 2, "", "varnok: -P previews a quiet run: add -q.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        for (const std::vector<std::string>& display : {std::vector<std::string>{}, {"DISPLAY=:99"}}) {
+            ProcessResult r = RunVarnok(row.args, "", display);
+            EXPECT_EQ(r.exitCode, row.exitCode);
+            EXPECT_EQ(r.out, row.out);
+            EXPECT_EQ(r.err, row.err);
+        }
+    }
+    EXPECT_TRUE(tmp.Exists("a/old.tmp"));
+}
+
 TEST(Process, WithoutADisplayTheWindowCannotOpen) {
     TempDir tmp;
     for (auto args : std::vector<std::vector<std::string>>{{}, {"-q", tmp / "missing"}}) {
@@ -90,7 +116,7 @@ TEST(Process, RelativeStartPathAndRefusedAge) {
     // An age over four characters is refused and nothing is swept.
     tmp.File("logs/c.tmp", kOld);
     r = Varnok({"-q", "--c", "-n:00001", tmp / "logs"});
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "varnok: Please enter no more than 4 characters.\n");
     EXPECT_TRUE(tmp.Exists("logs/c.tmp"));
 }

@@ -111,7 +111,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          },
          {},
          {"real/app/old.tmp"},
-         1,
+         2,
          noNumber.c_str()},
         {"-n:",
          [](auto& r) {
@@ -119,7 +119,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          },
          {},
          {"real/app/old.tmp"},
-         1,
+         2,
          noNumber.c_str()},
         {"-n:abc",
          [](auto& r) {
@@ -127,14 +127,8 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          },
          {},
          {"real/app/old.tmp"},
-         1,
+         2,
          noNumber.c_str()},
-        {"-n30 reads 0",
-         [](auto& r) {
-             return std::vector<std::string>{"-q", "--c", "-n30", r + "/real/app"};
-         },
-         {"real/app/old.tmp"},
-         {"real/app/new.tmp"}},
         {"a negative age is a number",
          [](auto& r) {
              return std::vector<std::string>{"-q", "--c", "-n:-5", r + "/real/app"};
@@ -281,6 +275,8 @@ TEST(Safety, AStartFolderSwappedForALinkIsNeverSweptThroughIt) {
     for (int i = 0; i < 20; ++i) Chown(r / ("hidden/out/victim" + std::to_string(i) + ".tmp"));
 
     const std::string sub = r / "start/sub", parked = r / "start/parked", out = r / "hidden/out";
+    r.Folder("start/sub");
+    Chown(sub);  // the user's own folder; a folder of root's in it would be refused outright
     std::atomic<bool> stop{false};
     std::thread swapper([&] {
         while (!stop) {

@@ -112,25 +112,31 @@ void MemoryFileSystem::AddDrive(char letter, bool remote) {
     m_remote[letter] = remote;
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::Resolve(const std::string& path) {
+MemoryFileSystem::Node* MemoryFileSystem::Resolve(const std::string& path, Resolved* pUnsafe) {
     if (path.rfind("\\\\", 0) == 0) return nullptr;  // shares are not modelled
     if (path.size() < 2 || path[1] != ':')
-        return path.empty() ? nullptr : Resolve("C:\\" + path);  // relative: the current folder is the root of C
+        return path.empty() ? nullptr
+                            : Resolve("C:\\" + path, pUnsafe);  // relative: the current folder is the root of C
     auto d = m_drives.find(Upper(path.substr(0, 1))[0]);
     if (d == m_drives.end()) return nullptr;
     Node* node = d->second.get();
     for (const std::string& part : Split(path.substr(2))) {
         if (part == ".") continue;
-        if (part == "..") {
-            if (node->parent) node = node->parent;
-            continue;
-        }
-        if (!node->directory) return nullptr;
         Node* next = nullptr;
-        for (auto& c : node->children)
-            if (Upper(c->name) == Upper(part) || (!c->shortName.empty() && Upper(c->shortName) == Upper(part)))
-                next = c.get();
-        if (!next) return nullptr;
+        if (part == "..") {
+            next = node->parent ? node->parent : node;
+        } else {
+            if (!node->directory) return nullptr;
+            for (auto& c : node->children)
+                if (Upper(c->name) == Upper(part) || (!c->shortName.empty() && Upper(c->shortName) == Upper(part)))
+                    next = c.get();
+            if (!next) return nullptr;
+        }
+        if (pUnsafe && node->owner != 0 && next->owner != node->owner) {
+            pUnsafe->from = CString(PathOf(node));
+            pUnsafe->to = CString(PathOf(next));
+            return nullptr;
+        }
         node = next;
     }
     return node;
@@ -190,14 +196,16 @@ bool MemoryFileSystem::Exists(const CString& path) {
     return Resolve(p) != nullptr;
 }
 
-bool MemoryFileSystem::ResolveFolder(const CString& path, CString& realPath, FolderId& id) {
+FileSystem::Resolution MemoryFileSystem::ResolveFolder(const CString& path, Resolved& out) {
     const std::string& p = path.str();
-    if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return false;  // no current folder here
-    Node* node = Resolve(p);
-    if (!node || !node->directory) return false;
-    realPath = PathOf(node);
-    id = FolderId{1, reinterpret_cast<std::uintptr_t>(node)};
-    return true;
+    if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return Resolution::kNotFound;  // no current folder here
+    out.from.Empty();
+    Node* node = Resolve(p, &out);
+    if (!out.from.IsEmpty()) return Resolution::kUnsafe;
+    if (!node || !node->directory) return Resolution::kNotFound;
+    out.realPath = CString(PathOf(node));
+    out.id = FolderId{1, reinterpret_cast<std::uintptr_t>(node)};
+    return Resolution::kFolder;
 }
 
 std::vector<CString> MemoryFileSystem::GetLogicalDriveStrings() {

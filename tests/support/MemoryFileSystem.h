@@ -22,6 +22,7 @@ public:
         bool undeletable = false;  // in use: deleting fails
         bool unlistable = false;   // access denied for listing
         bool mountPoint = false;   // a mounted volume: another file system
+        unsigned owner = 0;        // 0: root (the administrator)
         CTime lastAccess;
         CTime lastWrite;
         Node* parent = nullptr;
@@ -52,8 +53,9 @@ public:
     bool IsRemoteDrive(const CString& root) override;
     bool GetShortPathName(const CString& longPath, CString& shortPath) override;
     CString AbsolutePath(const CString& path) override { return path; }
-    // Full paths only: "." and ".." taken away, short names made long.
-    bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) override;
+    // Full paths only: "." and ".." taken away, short names made long; a step from a
+    // node that a user other than 0 owns to one another user owns (".." too) is unsafe.
+    Resolution ResolveFolder(const CString& path, Resolved& out) override;
     int MaxOpenFolders() const override { return m_maxOpen; }
     void SetMaxOpenFolders(int n) { m_maxOpen = n; }
     int OpenFolders() const { return m_openFolders; }
@@ -66,7 +68,7 @@ public:
     void Record(const std::string& what) { m_log.push_back(what); }
 
 private:
-    Node* Resolve(const std::string& path);
+    Node* Resolve(const std::string& path, Resolved* pUnsafe = nullptr);
     Node* Create(const std::string& path, bool directory, CTime written);
 
     std::map<char, std::unique_ptr<Node>> m_drives;

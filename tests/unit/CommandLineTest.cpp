@@ -81,6 +81,78 @@ TEST(CommandLine, FirstLetterRuleNegationsAgeAndPath) {
     }
 }
 
+// -P and -L (upper case, the only ones), and whether the character after "n" was meant
+// as a separator: a digit, a sign or a blank there means the colon was forgotten.
+TEST(CommandLine, PreviewLogAndTheAgeSeparator) {
+    struct Row {
+        std::vector<std::string> args;
+        BOOL preview, log, unseparated;
+        const char* days;
+    } rows[] = {
+        {{"-P", "-L"}, TRUE, TRUE, FALSE, ""},
+        {{"-Preview", "-Log", "--P"}, FALSE, TRUE, FALSE, ""},
+        {{"-p", "-l"}, FALSE, FALSE, FALSE, ""},
+        {{"-n30"}, FALSE, FALSE, TRUE, "0"},
+        {{"-n7"}, FALSE, FALSE, TRUE, ""},
+        {{"-n-5"}, FALSE, FALSE, TRUE, "5"},
+        {{"-n+5"}, FALSE, FALSE, TRUE, "5"},
+        {{"-n 30"}, FALSE, FALSE, TRUE, "30"},
+        {{"-n30", "-n:30"}, FALSE, FALSE, FALSE, "30"},  // the later option holds
+        {{"-n:30"}, FALSE, FALSE, FALSE, "30"},
+        {{"-n=30"}, FALSE, FALSE, FALSE, "30"},
+        {{"-n"}, FALSE, FALSE, FALSE, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        CVarnokCommandLineInfo info = Parse(row.args, "-");
+        EXPECT_EQ(info.m_bPreview, row.preview);
+        EXPECT_EQ(info.m_bLog, row.log);
+        EXPECT_EQ(info.m_bDaysUnseparated, row.unseparated);
+        EXPECT_EQ(info.m_strDays.str(), row.days);
+    }
+}
+
+// A quiet run refuses an age option without its separator before anything is swept; the
+// window keeps the old reading and shows it. -P needs -q.
+TEST(CommandLine, UnsoundOptionsEndWithExitCodeTwo) {
+    ExitHandler old = AfxSetExitHandler(&ThrowExit);
+    struct Row {
+        std::vector<std::string> args;
+        const char* markers;
+        int exitCode;  // -1: the run goes on
+        const char* box;
+    } rows[] = {
+        {{"-q", "-n30"}, "-", 2, "The age option is n:<days>, as in -n:30."},
+        {{"-n-5", "-quiet"}, "-", 2, "The age option is n:<days>, as in -n:30."},
+        {{"/q", "/n7"}, "/-", 2, "The age option is n:<days>, as in /n:30."},
+        {{"-n30"}, "-", -1, ""},
+        {{"-q", "-n:30", "-P", "-L"}, "-", -1, ""},
+        {{"-P"}, "-", 2, ""},  // said on standard error, no box
+        {{"-P", "-q", "--q"}, "-", 2, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0] + row.args[1 % row.args.size()]);
+        const CVarnokCommandLineInfo info = Parse(row.args, row.markers);
+        CWinApp app;  // the markers of the platform the message speaks of
+        app.m_strOptionMarkers = row.markers;
+        ScriptedPresenter boxes;
+        int code = -1;
+        try {
+            RefuseUnsoundOptions(info);
+        } catch (const ProcessExit& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, row.exitCode);
+        if (*row.box) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, row.box);
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+    }
+    AfxSetExitHandler(old);
+}
+
 TEST(CommandLine, UsageBoxEndsWithExitCodeOneWhicheverButton) {
     const char* const kHead = "Varnok Version 1.4\n"
                               "Varnok Project, https://varnok.example.org\n"
@@ -147,6 +219,7 @@ TEST(CommandLine, StartUpPresets) {
         {{"-n:"}, "", TRUE, FALSE, FALSE, ""},
         {{"--c", "-s", "-r"}, "120", FALSE, TRUE, TRUE, ""},
         {{"-n:7", "/var/tmp"}, "7", TRUE, FALSE, FALSE, "/var/tmp"},
+        {{"-P", "-L"}, "120", TRUE, FALSE, FALSE, ""},
     };
     MemoryFileSystem fs;
     for (const Preset& p : presets) {
@@ -162,6 +235,9 @@ TEST(CommandLine, StartUpPresets) {
         EXPECT_EQ(dlg.m_strPath.str(), p.path);
         EXPECT_EQ(dlg.m_bPathGiven, *p.path != '\0');
         EXPECT_FALSE(dlg.m_bQuiet);
+        const BOOL previewAndLog = p.args.size() == 2 && p.args[0] == "-P";
+        EXPECT_EQ(dlg.m_bPreview, previewAndLog);
+        EXPECT_EQ(dlg.m_bLog, previewAndLog);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include "framework/CWinApp.h"
 #include "framework/WaitCursor.h"
@@ -206,6 +207,73 @@ TEST_F(TreeTest, QuietRunDeletesThenEndsWithOne) {
     boxes.boxes.clear();
     auto dlg = Open("C:\\NoSuch\\*.tmp", true);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A quiet run that cannot sweep soundly says why and ends with exit code 2, having touched
+// nothing: a start path through another user's folder, a start folder that cannot be
+// opened for listing (never opened again by name), an age it cannot take.
+TEST_F(TreeTest, QuietRunsThatSweepNothingEndWithTwo) {
+    struct Row {
+        const char* what;
+        std::function<void(MemoryFileSystem&)> setup;
+        const char* path;
+        const char* days;
+        const char* box;
+    } rows[] = {
+        {"another user's folder on the way",
+         [](MemoryFileSystem& f) {
+             f.Find("C:\\Temp")->owner = 1;
+             f.Find("C:\\Temp\\Sub")->owner = 2;
+         },
+         "C:\\Temp\\Sub", "1", "Start path refused: C:\\Temp leads to C:\\Temp\\Sub, which is owned by another user."},
+        {".. into root's folder", [](MemoryFileSystem& f) { f.Find("C:\\Temp\\Sub")->owner = 1; },
+         "C:\\Temp\\Sub\\..\\Sub", "1",
+         "Start path refused: C:\\Temp\\Sub leads to C:\\Temp, which is owned by another user."},
+        {"a start folder that cannot be listed",
+         [](MemoryFileSystem& f) { f.Find("C:\\Temp\\Sub")->unlistable = true; }, "C:\\Temp\\Sub", "1",
+         "Unable to locate any files at\nC:\\Temp\\Sub\\*.*"},
+        {"an age without a number", [](MemoryFileSystem&) {}, "C:\\Temp\\Sub", "abc", "Please enter an integer."},
+        {"an age too long", [](MemoryFileSystem&) {}, "C:\\Temp\\Sub", "12345",
+         "Please enter no more than 4 characters."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MemoryFileSystem mfs;
+        mfs.SetNow(kNow);
+        mfs.AddDrive('C');
+        mfs.AddFile("C:\\Temp\\Sub\\old.tmp", kOld);
+        row.setup(mfs);
+        ScriptedPresenter quiet;
+        int code = -1;
+        try {
+            auto dlg = std::make_unique<CVarnokDlg>(nullptr, &mfs);
+            dlg->m_strDays = row.days;
+            dlg->m_strFileType = "*.tmp";
+            dlg->m_strPath = row.path;
+            dlg->m_bPathGiven = dlg->m_bQuiet = true;
+            dlg->Create();
+        } catch (const ProcessExit& e) {
+            code = e.code;
+        }
+        while (AfxGetWaitCursorDepth() > 0) EndWaitCursor();
+        EXPECT_EQ(code, 2);
+        ASSERT_EQ(quiet.boxes.size(), 1u);
+        EXPECT_EQ(quiet.boxes[0].text, row.box);
+        EXPECT_TRUE(mfs.Log().empty());
+        EXPECT_TRUE(mfs.Has("C:\\Temp\\Sub\\old.tmp"));
+    }
+}
+
+// Outside a quiet run the refusal is a message; the window opens with nothing selected.
+TEST_F(TreeTest, AStartPathThroughAnotherUsersFolderIsRefusedInTheWindow) {
+    fs.Find("C:\\Temp")->owner = 1;
+    fs.Find("C:\\Temp\\Sub")->owner = 2;
+    auto dlg = Open("C:\\Temp\\Sub");
+    EXPECT_EQ(dlg->m_pTree->GetSelectedItem(), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Start path refused: C:\\Temp leads to C:\\Temp\\Sub, which is owned by another user.");
+    EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR | MB_OK);
 }
 
 TEST_F(TreeTest, DeleteCommand) {

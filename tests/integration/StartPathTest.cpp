@@ -1,0 +1,226 @@
+// The start path names the start folder and nothing else: links and folders another user
+// could aim elsewhere, a start folder moved away before it is opened, an age option without
+// its colon, names that hold "*" or "?". The real binary on real folders, with a canary tree
+// beside the start folder that must never be touched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "tests/support/VarnokProcess.h"
+
+namespace {
+
+const std::time_t kOld = 946684800;  // 2000-01-01
+constexpr uid_t kNobody = 65534;
+
+void Own(const std::string& path) { ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path; }
+void Link(const std::string& target, const std::string& at, bool nobody) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0) << at;
+    if (nobody) Own(at);
+}
+
+// R/canary is the tree no run may touch. R/ww is world-writable, as /tmp is; nobody owns
+// R/ww/nob and what is in it. R/rootlink, root's, leads to R/nobapp, nobody's.
+void LayOut(TempDir& r) {
+    const std::time_t tomorrow = std::time(nullptr) + 86400;
+    r.File("canary/old.tmp", kOld);
+    r.File("app/old.tmp", kOld);
+    r.File("app/new.tmp", tomorrow);
+    r.Folder("ww");
+    ::chmod((r / "ww").c_str(), 01777);
+    Link(r / "canary", r / "ww/abs", true);
+    Link("/", r / "ww/slash", true);
+    r.File("ww/nob/own/old.tmp", kOld);
+    for (const char* p : {"ww/nob", "ww/nob/own", "ww/nob/own/old.tmp"}) Own(r / p);
+    Link("../../canary", r / "ww/nob/rel", true);
+    Link("own", r / "ww/nob/ok", true);
+    r.File("nobapp/old.tmp", kOld);
+    for (const char* p : {"nobapp", "nobapp/old.tmp"}) Own(r / p);
+    Link(r / "nobapp", r / "rootlink", false);
+    r.File("k2/we?rd/old.tmp", kOld);
+    r.File("k2/weird", kOld);
+    r.File("k2/we1rd", kOld);
+}
+
+struct Row {
+    std::string what;
+    std::function<std::vector<std::string>(const std::string& r)> args;
+    std::vector<std::string> gone, kept;  // relative to R; canary/old.tmp is always kept
+    int exitCode;
+    std::string err;  // the whole of standard error, %R for R
+    bool asNobody = false;
+};
+
+std::vector<Row> Rows() {
+    const std::string refused = "varnok: Start path refused: ";
+    const std::string owned = ", which is owned by another user.\n";
+    std::vector<Row> rows = {
+        // Root runs through what nobody owns: refused wherever it would lead.
+        {"a link of another user in a world-writable folder",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", "-s", r + "/ww/abs"};
+         },
+         {},
+         {},
+         2,
+         refused + "%R/ww/abs leads to /" + owned},
+        {"a link of another user to /",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/ww/slash" + r + "/canary/*.tmp"};
+         },
+         {},
+         {},
+         2,
+         refused + "%R/ww/slash leads to /" + owned},
+        {"a relative link out of its owner's folder",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/ww/nob/rel"};
+         },
+         {},
+         {},
+         2,
+         refused + "%R/ww/nob/rel leads to %R/ww" + owned},
+        {".. out of another user's folder",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/ww/nob/../../canary"};
+         },
+         {},
+         {},
+         2,
+         refused + "%R/ww/nob leads to %R/ww" + owned},
+        {"a link among its owner's own folders",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/ww/nob/ok"};
+         },
+         {"ww/nob/own/old.tmp"},
+         {},
+         1,
+         ""},
+        {"root's link to another user's folder",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/rootlink"};
+         },
+         {"nobapp/old.tmp"},
+         {"app/old.tmp"},
+         1,
+         ""},
+        // Another user runs through root's links: they still work.
+        {"root's link, run by another user",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", r + "/rootlink/*.tmp"};
+         },
+         {"nobapp/old.tmp"},
+         {},
+         1,
+         "",
+         true},
+        {"/var/run, run by another user",
+         [](auto&) {
+             return std::vector<std::string>{"-q", "--c", "/var/run/*.varnok-matches-nothing"};
+         },
+         {},
+         {},
+         1,
+         "",
+         true},
+        // A name that exists is the folder it names, "?" or not; a missing one is a file type.
+        {"a folder whose name holds ?",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", "-s", r + "/k2/we?rd"};
+         },
+         {"k2/we?rd/old.tmp"},
+         {"k2/weird", "k2/we1rd"},
+         1,
+         ""},
+        {"a missing last name with wildcards is the file type",
+         [](auto& r) {
+             return std::vector<std::string>{"-q", "--c", "-s", r + "/k2/w?i*"};
+         },
+         {"k2/weird"},
+         {"k2/we?rd/old.tmp", "k2/we1rd"},
+         1,
+         ""},
+    };
+    // An age option whose colon was forgotten: refused, with the form to use.
+    for (const char* days : {"-n30", "-n7", "-n-5", "-n 30"})
+        rows.push_back({std::string("age option ") + days,
+                        [days](auto& r) {
+                            return std::vector<std::string>{"-q", "--c", days, r + "/app"};
+                        },
+                        {},
+                        {"app/old.tmp"},
+                        2,
+                        "varnok: The age option is n:<days>, as in -n:30.\n"});
+    return rows;
+}
+
+TEST(StartPath, RefusedOrNamedExactly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own what nobody owns and to become nobody";
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.what);
+        TempDir r;
+        ::chmod(r.path().c_str(), 0755);
+        LayOut(r);
+        ProcessLimits limits;
+        limits.asNobody = row.asNobody;
+        ProcessResult res = RunVarnok(row.args(r.path()), "", {}, limits);
+        EXPECT_EQ(res.exitCode, row.exitCode) << res.err;
+        std::string err = row.err;
+        for (size_t at; (at = err.find("%R")) != std::string::npos;) err.replace(at, 2, r.path());
+        EXPECT_EQ(res.err, err);
+        EXPECT_EQ(res.out, "");
+        EXPECT_TRUE(r.Exists("canary/old.tmp"));
+        for (const std::string& g : row.gone) EXPECT_FALSE(r.Exists(g)) << g << " should be gone";
+        for (const std::string& k : row.kept) EXPECT_TRUE(r.Exists(k)) << k << " should stay";
+    }
+}
+
+// Someone moves the start folder away and another folder into its place while quiet runs
+// start. A run whose checked open of the start folder fails in between must not open the
+// name again: it would sweep the other folder, root's, unchecked.
+TEST(StartPath, AStartFolderThatCannotBeOpenedIsNotOpenedAgainByName) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to own what nobody owns";
+    TempDir r;
+    ::chmod(r.path().c_str(), 0755);
+    r.Folder("start/sub");
+    const int kVictims = 20;
+    for (int i = 0; i < kVictims; ++i) r.File("start/other/victim" + std::to_string(i) + ".tmp", kOld);
+    for (const char* p : {"start", "start/sub"}) Own(r / p);
+    const std::string sub = r / "start/sub", parked = r / "start/parked", other = r / "start/other";
+    std::atomic<bool> stop{false};
+    std::thread mover([&] {
+        while (!stop) {
+            ::rename(sub.c_str(), parked.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            ::rename(other.c_str(), sub.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            ::rename(sub.c_str(), other.c_str());
+            ::rename(parked.c_str(), sub.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int unlistable = 0, swept = 0;
+    for (int run = 0; run < 300 && unlistable < 5; ++run) {
+        ProcessResult res = RunVarnok({"-q", "--c", "-n:-1", sub});
+        if (res.err.find("Unable to locate any files at") != std::string::npos) {
+            // Reported as not listable at once: the sweep, which would open it by name, never ran.
+            ++unlistable;
+            EXPECT_EQ(res.exitCode, 2);
+            EXPECT_EQ(res.err, "varnok: Unable to locate any files at\n" + sub + "/*.*\n");
+        }
+        swept += res.exitCode == 1;
+    }
+    stop = true;
+    mover.join();
+    for (int i = 0; i < kVictims; ++i) EXPECT_TRUE(r.Exists("start/other/victim" + std::to_string(i) + ".tmp")) << i;
+    EXPECT_GT(unlistable, 0) << "the start folder was never away at the checked open";
+    EXPECT_GT(swept, 0);  // and some runs did find it there
+}
+
+}  // namespace
