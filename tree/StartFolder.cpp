@@ -171,6 +171,9 @@ void CVarnokDlg::SelectStartFolder() {
             AfxExitProcess(2);
         }
         OnDelete();
-        AfxExitProcess(1);
+        // Silent when all went well; otherwise each reason once, and an exit code that
+        // tells a cron job or a service that something was left undone.
+        for (const CString& line : SweepFailureLines()) AfxMessageBox(line, MB_ICONERROR | MB_OK);
+        AfxExitProcess(m_tally.AnyFailed() ? 3 : 1);
     }
 }
