@@ -1,23 +1,54 @@
 #!/usr/bin/env bash
 # Installs what Varnok needs to build and test on Debian 12, if anything is missing.
 # Further packages named as arguments are installed with them (scripts/package, scripts/fuzz).
+#   scripts/setup.sh [--build-deps SOURCE_FOLDER] [package...]
+# --build-deps also installs the Build-Depends of SOURCE_FOLDER/debian/control that are
+# missing (for the build profiles in DEB_BUILD_PROFILES).
 set -euo pipefail
+source_dir=""
+if [ "${1:-}" = "--build-deps" ]; then
+    source_dir="$2"
+    shift 2
+fi
 
 # xvfb, openbox and xdotool: the test that drives the real window.
 packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libchm-dev libchm1 fp-utils fonts-dejavu-core
     xvfb openbox xdotool "$@")
+[ -n "$source_dir" ] && packages+=(dpkg-dev)  # dpkg-checkbuilddeps
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+unmet=""
+build_deps_missing() {
+    [ -n "$source_dir" ] || return 1
+    unmet="$(dpkg-checkbuilddeps "$source_dir/debian/control" 2>&1 | sed -n 's/.*Unmet build dependencies: //p')"
+    [ -n "$unmet" ]
+}
+if [ ${#missing[@]} -eq 0 ] && ! build_deps_missing; then
+    exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "varnok setup: these packages are missing: ${missing[*]}" >&2
-    echo "Install them as root:  apt-get install --no-install-recommends ${missing[*]}" >&2
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "varnok setup: these packages are missing: ${missing[*]}" >&2
+        echo "Install them as root:  apt-get install --no-install-recommends ${missing[*]}" >&2
+    fi
+    if [ -n "$unmet" ]; then
+        echo "varnok setup: these build dependencies are missing: $unmet" >&2
+        echo "Install them as root:  apt-get build-dep --no-install-recommends $(cd "$source_dir" && pwd)/" >&2
+    fi
     exit 1
 fi
-echo "varnok setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "varnok setup: installing ${missing[*]}" >&2
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if build_deps_missing; then
+    echo "varnok setup: installing the build dependencies $unmet" >&2
+    # apt reads them from the folder's debian/control, as dpkg-buildpackage will.
+    apt-get build-dep -y -qq --no-install-recommends ${DEB_BUILD_PROFILES:+-P "$DEB_BUILD_PROFILES"} \
+        "$(cd "$source_dir" && pwd)/" >/dev/null
+fi

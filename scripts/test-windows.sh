@@ -30,4 +30,8 @@ cd "$root"
 ctest --preset windows -j "$(nproc)"
 cd "$dir"
 cpack -G ZIP >/dev/null
-echo "varnok: $(ls "$dir"/varnok-*-win64.zip): $(cmake -E tar tf "$dir"/varnok-*-win64.zip | tr '\n' ' ')"
+contents="$(cmake -E tar tf "$dir"/varnok-*-win64.zip | tr '\n' ' ')"
+echo "varnok: $(ls "$dir"/varnok-*-win64.zip): $contents"
+for f in varnok.exe varnok.chm readme.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+    [[ " $contents " == *" $f "* ]] || { echo "the zip lacks $f" >&2; exit 1; }
+done

@@ -47,6 +47,12 @@ TEST(Startup, WithoutTheToolkitModuleTheWindowRunFailsAndAQuietRunWorks) {
     ProcessResult window = RunProcess({copy}, CronEnv());
     EXPECT_EQ(window.exitCode, 2);
     EXPECT_EQ(window.err.rfind("varnok: cannot load the window toolkit: ", 0), 0u) << window.err;
+    // Where the window is a package of its own, the message names it.
+    const std::string package = VARNOK_WINDOW_PACKAGE;
+    EXPECT_EQ(
+        window.err.find("\nvarnok: the window comes with the package " + package + ": install it") != std::string::npos,
+        !package.empty())
+        << window.err;
 }
 
 }  // namespace
