@@ -113,7 +113,8 @@ void MemoryFileSystem::AddDrive(char letter, bool remote) {
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::Resolve(const std::string& path) {
-    if (path.rfind("\\\\", 0) == 0) return nullptr;  // shares are not modelled
+    if (path.rfind("\\\\?\\", 0) == 0) return Resolve(path.substr(4));  // the long-path prefix
+    if (path.rfind("\\\\", 0) == 0) return nullptr;                     // shares are not modelled
     if (path.size() < 2 || path[1] != ':')
         return path.empty() ? nullptr : Resolve("C:\\" + path);  // relative: the current folder is the root of C
     auto d = m_drives.find(Upper(path.substr(0, 1))[0]);
@@ -186,12 +187,28 @@ std::unique_ptr<Folder> MemoryFileSystem::OpenFolder(const CString& pattern) {
 
 bool MemoryFileSystem::Exists(const CString& path) {
     const std::string& p = path.str();
-    if (p.find_first_of("*?") != std::string::npos) return false;
+    if (p.find_first_of("*?", p.rfind("\\\\?\\", 0) == 0 ? 4 : 0) != std::string::npos) return false;
     return Resolve(p) != nullptr;
 }
 
-bool MemoryFileSystem::ResolveFolder(const CString& path, CString& realPath, FolderId& id) {
+CString MemoryFileSystem::AbsolutePath(const CString& path) {
     const std::string& p = path.str();
+    if (m_cwd.empty() || p.empty() || p.rfind("\\\\", 0) == 0) return path;
+    if (p.size() >= 3 && p[1] == ':' && p[2] == '\\') return path;
+    std::string base = m_cwd, rest = p;
+    if (p.size() >= 2 && p[1] == ':') {
+        if (Upper(p.substr(0, 1)) != Upper(m_cwd.substr(0, 1))) base = p.substr(0, 2) + "\\";
+        rest = p.substr(2);
+    } else if (p[0] == '\\') {
+        base = m_cwd.substr(0, 3);
+        rest = p.substr(1);
+    }
+    if (base.back() != '\\') base += '\\';
+    return CString(base + rest);
+}
+
+bool MemoryFileSystem::ResolveFolder(const CString& path, CString& realPath, FolderId& id) {
+    const std::string p = path.str().rfind("\\\\?\\", 0) == 0 ? path.str().substr(4) : path.str();
     if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return false;  // no current folder here
     Node* node = Resolve(p);
     if (!node || !node->directory) return false;
