@@ -5,7 +5,8 @@
 #   --where DIR  lay the trees out below DIR (default /dev/shm, a tmpfs; give a folder on
 #                the disk's file system to measure that)
 # Prints a table of median wall times and ratios to find, and checks after every run
-# that exactly the old matching files went. Needs bc and fd-find (installed if missing).
+# that exactly the old matching files went: the tree also holds new .tmp and old .dat
+# files (bench/make_tree.py). Needs bc and fd-find (installed if missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 where=/dev/shm
@@ -24,7 +25,9 @@ trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM  # as cron runs it
 
 python3 "$root/bench/make_tree.py" wide "$work/master" "$folders" "$files"
-expected=$(find "$work/master" -type f ! -name '*.tmp' | sed "s|^$work/master||" | sort | md5sum)
+# What must stay, read from the untouched tree: every file but the old .tmp ones, the new
+# .tmp and the old .dat files among them.
+expected=$(find "$work/master" -type f ! \( -name '*.tmp' -mtime +30 \) | sed "s|^$work/master||" | sort | md5sum)
 
 declare -A run
 run[varnok]='"$varnok" -q --c -s -n:30 "$dir/*.tmp"'
@@ -57,7 +60,7 @@ done
 
 median() { printf '%s\n' $1 | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 fmed=$(median "${times[find]}")
-echo "$files files in $folders folders, half old *.tmp, under $(df --output=fstype "$work" | tail -1) ($where), $(nproc) cores, median of $rounds"
+echo "$files files in $folders folders, half *.tmp, a tenth of each kind of the other age, under $(df --output=fstype "$work" | tail -1) ($where), $(nproc) cores, median of $rounds"
 printf '| %-8s | %10s | %12s |\n' tool "median s" "ratio to find"
 printf '|---|---|---|\n'
 for tool in varnok find fd; do

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,20 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The items below an item: a walk that read nothing times nothing, so each timing is
+// checked against the folders it must have read.
+int Children(const CTreeCtrl& tree, HTREEITEM item) {
+    int n = 0;
+    for (HTREEITEM h = tree.GetChildItem(item); h; h = tree.GetNextSiblingItem(h)) ++n;
+    return n;
+}
+
+void Expect(int got, int n, const char* what) {
+    if (got == n) return;
+    std::fprintf(stderr, "tree_bench: %s gave %d items of %d\n", what, got, n);
+    std::exit(1);
+}
+
 struct ReadTimes {
     double read;     // a double-click on the unread folder
     double refresh;  // F5 on it: its items removed, then read again
@@ -46,6 +61,11 @@ ReadTimes ReadFolder(int n) {
         dlg.m_bPathGiven = true;
         dlg.Create();  // selects the folder and reads it once: the listing is warm
         HTREEITEM item = dlg.m_pTree->GetSelectedItem();
+        if (!item || dlg.GetItemPath(item).str() != root + "/") {
+            std::fprintf(stderr, "tree_bench: %s was not selected\n", root.c_str());
+            std::exit(1);
+        }
+        Expect(Children(*dlg.m_pTree, item), n, "the start folder");
         while (HTREEITEM child = dlg.m_pTree->GetChildItem(item)) dlg.m_pTree->DeleteItem(child);
         QApplication::processEvents();
 
@@ -55,11 +75,13 @@ ReadTimes ReadFolder(int n) {
         dlg.m_pTree->Expand(item);              // then the tree opens it
         QApplication::processEvents();
         reads.push_back(Seconds(start));
+        Expect(Children(*dlg.m_pTree, item), n, "the read");
 
         start = std::chrono::steady_clock::now();
         dlg.RefreshItem(item);
         QApplication::processEvents();
         refreshes.push_back(Seconds(start));
+        Expect(Children(*dlg.m_pTree, item), n, "F5");
     }
     std::filesystem::remove_all(root);
     return {Median(reads), Median(refreshes)};

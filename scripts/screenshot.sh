@@ -7,5 +7,5 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" default
 # Its folders are made under /var/tmp, whose listing is usually short.
 TMPDIR=/var/tmp VARNOK_SCREENSHOT_DIR="$root/docs" QT_QPA_PLATFORM=offscreen \
-    "$root/build/tests/gui_tests" --gtest_filter='MainDialog.Screenshot' >/dev/null
+    "$root/build/tests/gui_tests" --gtest_also_run_disabled_tests --gtest_filter='MainDialog.DISABLED_Screenshot' >/dev/null
 echo "wrote main-window.png, about-box.png, question.png and help-viewer.png in $root/docs"

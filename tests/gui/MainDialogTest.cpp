@@ -396,10 +396,11 @@ TEST_F(MainDialog, FocusMarkTreeLinesAndSidewaysScrolling) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tree()->horizontalScrollBar()->isVisible(); }, 2000));
 }
 
-// Not a check: writes the pictures for the README when VARNOK_SCREENSHOT_DIR is set.
-TEST_F(MainDialog, Screenshot) {
+// Not a check: writes the pictures for the README into VARNOK_SCREENSHOT_DIR. Disabled;
+// scripts/screenshot.sh runs it by name.
+TEST_F(MainDialog, DISABLED_Screenshot) {
     const char* dir = std::getenv("VARNOK_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "VARNOK_SCREENSHOT_DIR not set";
+    ASSERT_NE(dir, nullptr) << "VARNOK_SCREENSHOT_DIR names the folder for the pictures";
     TempDir tmp;
     tmp.Folder("var/tmp/app/cache");
     tmp.Folder("var/tmp/app/logs");

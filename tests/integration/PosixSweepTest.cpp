@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,32 +114,50 @@ TEST_F(PosixSweep, DeepTreeIsSweptAndRemoved) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The swapper moves the real sub-folder, full, out of the start folder and puts a link to
+// the outside in its place. Files that go from the moved folder afterwards go under a sweep
+// that entered it before the swap and went on in it: such a swap counts as seen.
 TEST_F(PosixSweep, RaceWithASwappedInLinkNeverReachesOutside) {
-    TempDir outside;
+    TempDir outside, away;
     for (int i = 0; i < 20; ++i) outside.File("victim" + std::to_string(i) + ".tmp", kOld);
     outside.File("deeper/victim.tmp", kOld);
     std::atomic<bool> stop{false};
-    const std::string sub = tmp / "sub", parked = tmp / "parked";
+    std::atomic<int> seen{0};
+    const std::string sub = tmp / "sub", parked = away / "parked";
+    auto count = [](const std::string& folder) {
+        std::error_code ec;
+        int n = 0;
+        for (auto it = std::filesystem::directory_iterator(folder, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+            ++n;
+        return n;
+    };
     std::thread swapper([&] {
-        // Swap the real sub-folder and a link to the outside back and forth.
         while (!stop) {
             std::filesystem::create_directories(sub);
-            for (int i = 0; i < 5; ++i) std::ofstream(sub + "/f" + std::to_string(i) + ".tmp") << "x";
-            ::rename(sub.c_str(), parked.c_str());
-            ::symlink(outside.path().c_str(), sub.c_str());
-            ::unlink(sub.c_str());
+            for (int i = 0; i < 100; ++i) std::ofstream(sub + "/f" + std::to_string(i) + ".tmp") << "x";
+            if (::rename(sub.c_str(), parked.c_str()) == 0) {
+                ::symlink(outside.path().c_str(), sub.c_str());
+                const int before = count(parked);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                if (count(parked) < before) ++seen;
+                ::unlink(sub.c_str());
+            }
             std::error_code ec;
             std::filesystem::remove_all(parked, ec);
         }
     });
     dlg.m_strFileType = "*";
     dlg.SplitFileType();
-    for (int round = 0; round < 300; ++round)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int rounds = 0;
+    for (; seen < 3 && std::chrono::steady_clock::now() < until; ++rounds)
         dlg.SweepFolder((tmp.path() + "/*.*").c_str(), -1, false, true, false, true);
     stop = true;
     swapper.join();
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(outside.Exists("victim" + std::to_string(i) + ".tmp"));
     EXPECT_TRUE(outside.Exists("deeper/victim.tmp"));
+    EXPECT_GE(seen, 3) << "in " << rounds << " sweeps no sweep was inside the folder when it was swapped";
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The real binary as a process with no display, as cron runs it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "tests/support/VarnokProcess.h"
 
@@ -72,23 +77,49 @@ TEST(Process, WithoutADisplayTheWindowCannotOpen) {
     EXPECT_EQ(r.err.rfind("varnok: Folder not found!\n", 0), 0u) << r.err;
 }
 
-TEST(Process, QuietRunFromCron) {
-    TempDir tmp;
-    tmp.File("app/old.tmp", kOld);
-    tmp.File("app/old.log", kOld);
-    tmp.File("app/new.tmp", std::time(nullptr));
-    tmp.File("app/cache/deep.tmp", kOld);
-    tmp.Folder("app/cache", kOld);
-    tmp.Folder("app/emptyold", kOld);
-    ProcessResult r = Varnok({"-q", "--c", "-s", "-d", "-n:30", tmp / "app/*.tmp"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(tmp.Exists("app/old.tmp"));
-    EXPECT_FALSE(tmp.Exists("app/cache"));
-    EXPECT_FALSE(tmp.Exists("app/emptyold"));
-    EXPECT_TRUE(tmp.Exists("app/old.log"));
-    EXPECT_TRUE(tmp.Exists("app/new.tmp"));
+// What goes and what stays, with the write and the access time apart: the write time
+// decides, and with -l the access time must be old too.
+TEST(Process, QuietRunsFromCron) {
+    const std::time_t now = std::time(nullptr);
+    const struct {
+        const char* what;
+        std::vector<std::string> args;  // the start path last, below the temporary folder
+        std::vector<std::string> gone, kept;
+    } rows[] = {
+        {"sub-folders and old empty folders",
+         {"-q", "--c", "-s", "-d", "-n:30", "app/*.tmp"},
+         {"app/old.tmp", "app/cache", "app/emptyold"},
+         {"app/old.log", "app/new.tmp", "times/both-old.tmp"}},
+        {"the write time",
+         {"-q", "--c", "-n:30", "times"},
+         {"times/written-long-ago.tmp", "times/both-old.tmp"},
+         {"times/read-long-ago.tmp"}},
+        {"with -l both times",
+         {"-q", "--c", "-l", "-n:30", "times"},
+         {"times/both-old.tmp"},
+         {"times/written-long-ago.tmp", "times/read-long-ago.tmp"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir tmp;
+        tmp.File("app/old.tmp", kOld);
+        tmp.File("app/old.log", kOld);
+        tmp.File("app/new.tmp", now);
+        tmp.File("app/cache/deep.tmp", kOld);
+        tmp.Folder("app/cache", kOld);
+        tmp.Folder("app/emptyold", kOld);
+        tmp.File("times/written-long-ago.tmp", kOld, now);
+        tmp.File("times/read-long-ago.tmp", now, kOld);
+        tmp.File("times/both-old.tmp", kOld);
+        std::vector<std::string> args = row.args;
+        args.back() = tmp / args.back();
+        ProcessResult r = Varnok(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        for (const std::string& g : row.gone) EXPECT_FALSE(tmp.Exists(g)) << g << " should be gone";
+        for (const std::string& k : row.kept) EXPECT_TRUE(tmp.Exists(k)) << k << " should stay";
+    }
 }
 
 TEST(Process, QuietRunWithPromptsAndNoTerminalCancels) {
@@ -119,6 +150,126 @@ TEST(Process, RelativeStartPathAndRefusedAge) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "varnok: Please enter no more than 4 characters.\n");
     EXPECT_TRUE(tmp.Exists("logs/c.tmp"));
+}
+
+// A shell script in a private mount namespace of its own, with the binary as $0 and the
+// arguments after it. Its first line says that the namespace was had: without it the test
+// skips; every later failure is the test's.
+ProcessResult InMountNamespace(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {
+        "/usr/bin/unshare",          "-m",         "--propagation", "private", "/bin/sh", "-c",
+        "echo namespace; " + script, VARNOK_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProcess(argv, CronEnv());
+}
+bool HadNamespace(const ProcessResult& r) { return r.out.rfind("namespace\n", 0) == 0; }
+
+// Network mounts are drives, read from the mount table, where a blank in a mount point is
+// written \040. The run sees a table of two network mounts, one inside the other: a drive
+// root lists no "." and "..", so an empty one is a folder that lists nothing, as on Windows.
+TEST(Process, NetworkMountsFromTheMountTableAreDrives) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+    const struct {
+        const char* what;
+        const char* start;  // below R
+        const char* err;    // %R: R
+        std::vector<std::string> gone, kept;
+    } rows[] = {
+        {"an empty drive lists nothing",
+         "net share/empty vol",
+         "varnok: Unable to locate any files at\n%R/net share/empty vol/*.*\n",
+         {},
+         {"net share/app/old.tmp"}},
+        {"a folder on a drive", "net share/app/*.tmp", "", {"net share/app/old.tmp"}, {"net share/app/new.tmp"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir r;
+        r.File("net share/app/old.tmp", kOld);
+        r.File("net share/app/new.tmp", std::time(nullptr));
+        r.Folder("net share/empty vol");
+        std::ofstream(r / "mountinfo") << "22 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                                       << "40 22 0:50 / " << r.path() << "/net\\040share rw - cifs //srv/b rw\n"
+                                       << "41 40 0:51 / " << r.path()
+                                       << "/net\\040share/empty\\040vol rw - nfs4 s:/a rw\n";
+        // exec keeps the shell's process id, whose mount table the bind replaces.
+        ProcessResult res =
+            InMountNamespace("mount --bind '" + r / "mountinfo" + "' /proc/$$/mountinfo || exit 99; exec \"$0\" \"$@\"",
+                             {"-q", "--c", "-n:30", r / row.start});
+        if (!HadNamespace(res)) GTEST_SKIP() << "no private mount namespace here: " << res.err;
+        std::string err = row.err;
+        if (size_t at = err.find("%R"); at != std::string::npos) err.replace(at, 2, r.path());
+        EXPECT_EQ(res.exitCode, 1) << res.out << res.err;
+        EXPECT_EQ(res.err, err);
+        for (const std::string& g : row.gone) EXPECT_FALSE(r.Exists(g)) << g << " should be gone";
+        for (const std::string& k : row.kept) EXPECT_TRUE(r.Exists(k)) << k << " should stay";
+    }
+}
+
+// "/*.tmp" sweeps the root folder's own old .tmp files. The run's root is a tmpfs in a
+// private mount namespace that holds only read-only binds of what the program needs: the
+// real root is never named, and what the run leaves is told by the script.
+TEST(Process, ARootWildcardSweepsTheRootFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+    TempDir r;
+    const std::string bin = std::filesystem::path(VARNOK_BINARY).parent_path().string();
+    const std::string script =
+        "R='" + r.path() + "'; B='" + bin + "'; " +
+        "mount -t tmpfs tmpfs \"$R\" && cd \"$R\" && mkdir -p usr proc sub \"./$B\" && "
+        "ln -s usr/lib lib && ln -s usr/lib64 lib64 && ln -s usr/bin bin && "
+        "mount --rbind /usr usr && mount -o remount,bind,ro usr && mount -t proc proc proc && "
+        "mount --bind \"$B\" \"./$B\" && mount -o remount,bind,ro \"./$B\" && "
+        "touch -d 2000-01-01 old.tmp old.log sub/deep.tmp && touch new.tmp || exit 99; "
+        "/usr/sbin/chroot \"$R\" \"$0\" -q --c -n:30 '/*.tmp'; echo exit=$?; "
+        "for f in old.tmp new.tmp old.log sub/deep.tmp; do test -e \"$f\" && echo \"kept $f\"; done; exit 0";
+    ProcessResult res = InMountNamespace(script, {});
+    if (!HadNamespace(res)) GTEST_SKIP() << "no private mount namespace here: " << res.err;
+    ASSERT_EQ(res.exitCode, 0) << "the root could not be made: " << res.out << res.err;
+    EXPECT_EQ(res.out, "namespace\nexit=1\nkept new.tmp\nkept old.log\nkept sub/deep.tmp\n") << res.err;
+}
+
+// realpath cannot give a path past PATH_MAX: such a start path is not found, the message
+// names it whole, and nothing along it goes (an old .tmp at every level would show a
+// shortened path swept). The chain is made, counted and removed through descriptors: a
+// path to its depths cannot be used.
+TEST(Process, AStartPathPastPathMaxIsNotFound) {
+    TempDir tmp;
+    const std::string name(200, 'd');
+    const int levels = 25;
+    const struct timespec old[2] = {{kOld, 0}, {kOld, 0}};
+    std::string path = tmp.path();
+    struct Chain {
+        std::vector<int> fds;
+        std::string name;
+        ~Chain() {  // deepest first, also after a failed assertion
+            for (size_t i = fds.size() - 1; i >= 1; --i) {
+                ::unlinkat(fds[i], "old.tmp", 0);
+                ::close(fds[i]);
+                ::unlinkat(fds[i - 1], name.c_str(), AT_REMOVEDIR);
+            }
+            ::close(fds[0]);
+        }
+    } chain{{::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY)}, name};
+    std::vector<int>& fds = chain.fds;
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_EQ(::mkdirat(fds.back(), name.c_str(), 0700), 0);
+        fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(fds.back(), 0);
+        int f = ::openat(fds.back(), "old.tmp", O_WRONLY | O_CREAT, 0600);
+        ::futimens(f, old);
+        ::close(f);
+        path += "/" + name;
+    }
+    ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+    for (const std::string& start : {path, path + "/*.tmp"}) {
+        ProcessResult r = Varnok({"-q", "--c", "-s", "-n:1", start});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind("varnok: Folder not found: " + path, 0), 0u) << r.err.substr(0, 200);
+    }
+    int left = 0;
+    struct stat st;
+    for (size_t i = 1; i < fds.size(); ++i) left += ::fstatat(fds[i], "old.tmp", &st, 0) == 0;
+    EXPECT_EQ(left, levels);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ struct Row {
 
 TEST(Safety, OnlyTheNamedFolderIsSwept) {
     const std::string noNumber = "varnok: Please enter an integer.\n";
+    const std::string display = FreeDisplay(), gone = "DISPLAY=" + display;
+    const std::string goneWindow = "varnok: cannot open display " + display + "\nvarnok: no display is available";
     const Row rows[] = {
         {"a link in the middle",
          [](auto& r) {
@@ -141,7 +144,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          {},
          1,
          "",
-         {"DISPLAY=:99"}},
+         {gone}},
         {"a display that is gone: a quiet run",
          [](auto& r) {
              return std::vector<std::string>{"-q", "--c", r + "/real/app"};
@@ -150,14 +153,14 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          {"top.tmp"},
          1,
          "",
-         {"DISPLAY=:99"}},
+         {gone}},
         {"a display that is gone: the window",
          [](auto&) { return std::vector<std::string>{}; },
          {},
          {},
          2,
-         "varnok: cannot open display :99\nvarnok: no display is available",
-         {"DISPLAY=:99"}},
+         goneWindow.c_str(),
+         {gone}},
         {"a read-only empty folder stays",
          [](auto& r) {
              return std::vector<std::string>{"-q", "--c", "-s", "-d", r + "/real/app"};
@@ -229,7 +232,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
 }
 
 TEST(Safety, UsageTextOnADisplayThatIsGone) {
-    ProcessResult r = RunVarnok({"-?"}, "", {"DISPLAY=:99"});
+    ProcessResult r = RunVarnok({"-?"}, "", {"DISPLAY=" + FreeDisplay()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.rfind("Varnok Version 1.4\n", 0), 0u);
     EXPECT_NE(r.out.find("-q quiet mode\n"), std::string::npos);
@@ -244,15 +247,19 @@ TEST(Safety, MountPointsBelowTheStartFolderAreNeverEntered) {
     r.File("app/old.tmp", kOld);
     r.Folder("app/bind", kOld);
     r.Folder("app/tmpfs", kOld);
-    const std::string script = "mount --bind '" + outside.path() + "' '" + r / "app/bind" +
+    // Only a namespace that cannot be had skips (no "namespace" line); the script ends with
+    // its own "exit 0", so a mount point that went away is a missing line: a failure.
+    const std::string script = "echo namespace; mount --bind '" + outside.path() + "' '" + r / "app/bind" +
                                "' && mount -t tmpfs tmpfs '" + r / "app/tmpfs" + "' && touch -d 2000-01-01 '" +
                                r / "app/tmpfs/inner.tmp" + "' && touch -d 2000-01-01 '" + r / "app/tmpfs" + "' '" +
                                r / "app/bind" + "' || exit 99; \"$0\" -q --c -s -d -n:1 '" + r / "app" +
                                "'; echo exit=$?; test -e '" + r / "app/tmpfs/inner.tmp" + "' && echo tmpfs-kept; " +
-                               "mountpoint -q '" + r / "app/tmpfs" + "' && echo still-mounted";
+                               "mountpoint -q '" + r / "app/tmpfs" + "' && echo still-mounted; exit 0";
     ProcessResult res = RunProcess(
         {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", script, VARNOK_BINARY}, CronEnv());
-    if (res.exitCode != 0) GTEST_SKIP() << "no private mount namespace here: " << res.err;
+    if (res.out.find("namespace\n") == std::string::npos)
+        GTEST_SKIP() << "no private mount namespace here: " << res.err;
+    ASSERT_EQ(res.exitCode, 0) << "the mounts could not be made: " << res.out << res.err;
     EXPECT_NE(res.out.find("exit=1\n"), std::string::npos) << res.out << res.err;
     EXPECT_NE(res.out.find("tmpfs-kept\n"), std::string::npos) << res.out;
     EXPECT_NE(res.out.find("still-mounted\n"), std::string::npos) << res.out;
@@ -260,47 +267,87 @@ TEST(Safety, MountPointsBelowTheStartFolderAreNeverEntered) {
     EXPECT_TRUE(outside.Exists("victim.tmp"));
 }
 
-// Quiet runs start while someone swaps the start folder for a link into a folder the
-// walk can never reach (below a parent that may be passed but not listed). The sweep
-// lists only the folder the walk found, so the outside is never touched.
-TEST(Safety, AStartFolderSwappedForALinkIsNeverSweptThroughIt) {
-    if (!IsRoot()) GTEST_SKIP() << "needs another user to become";
-    TempDir r;
-    ::chmod(r.path().c_str(), 0755);
-    r.Folder("start");
-    r.Folder("hidden/out");
-    for (int i = 0; i < 20; ++i) r.File("hidden/out/victim" + std::to_string(i) + ".tmp", kOld);
-    ::chmod((r / "hidden").c_str(), 0711);
-    for (const char* p : {"start", "hidden/out"}) Chown(r / p);
-    for (int i = 0; i < 20; ++i) Chown(r / ("hidden/out/victim" + std::to_string(i) + ".tmp"));
-
-    const std::string sub = r / "start/sub", parked = r / "start/parked", out = r / "hidden/out";
-    r.Folder("start/sub");
-    Chown(sub);  // the user's own folder; a folder of root's in it would be refused outright
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        while (!stop) {
-            std::error_code ec;
-            fs::create_directory(sub, ec);
-            ::rename(sub.c_str(), parked.c_str());
-            ::symlink(out.c_str(), sub.c_str());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            ::unlink(sub.c_str());
-            ::rename(parked.c_str(), sub.c_str());
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+// Quiet runs start while someone swaps the start folder, atomically, back and forth: with
+// a link into a folder the walk can never reach (below a parent that may be passed but not
+// listed), and with another folder of the same name. The link is never swept through; the
+// other folder, swapped in between resolving the path and opening it, fails the device and
+// inode check, and such a run sweeps nothing. With the other folder "sub" is a folder at
+// every moment, so a run that reports its folder not found has met the swap.
+TEST(Safety, AStartFolderSwappedMeanwhileIsNeverSwept) {
+    const struct {
+        const char* what;
+        bool link;
+    } swaps[] = {{"a link", true}, {"another folder", false}};
+    for (const auto& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        if (swap.link && !IsRoot()) continue;  // needs another user to become
+        TempDir r;
+        ::chmod(r.path().c_str(), 0755);
+        r.Folder("start/sub");
+        r.Folder("hidden/out");
+        for (int i = 0; i < 20; ++i) r.File("hidden/out/victim" + std::to_string(i) + ".tmp", kOld);
+        ::chmod((r / "hidden").c_str(), 0711);
+        const std::string sub = r / "start/sub", other = r / "start/other", out = r / "hidden/out";
+        if (swap.link)
+            ASSERT_EQ(::symlink(out.c_str(), other.c_str()), 0);
+        else
+            r.Folder("start/other");
+        if (IsRoot()) {
+            // All the user's own, so that no step of the path changes owner: what stops a
+            // swapped-in folder is then the device and inode check alone.
+            for (const char* p : {"start", "start/sub", "start/other", "hidden/out"}) Chown(r / p);
+            for (int i = 0; i < 20; ++i) Chown(r / ("hidden/out/victim" + std::to_string(i) + ".tmp"));
         }
-    });
-    ProcessLimits nobody;
-    nobody.asNobody = true;
-    int swept = 0;
-    for (int run = 0; run < 60; ++run) {
-        ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:-1", sub}, "", {}, nobody);
-        swept += res.exitCode == 1;
+        // The two folders by descriptor, wherever the swaps put them: refilled before each run,
+        // and all there after a run that did not find its folder.
+        std::vector<int> folders{::open(sub.c_str(), O_RDONLY | O_DIRECTORY)};
+        if (!swap.link) folders.push_back(::open(other.c_str(), O_RDONLY | O_DIRECTORY));
+        const struct timespec old[2] = {{kOld, 0}, {kOld, 0}};
+        auto refill = [&] {
+            for (int fd : folders)
+                for (int i = 0; i < 5; ++i) {
+                    int f = ::openat(fd, ("f" + std::to_string(i) + ".tmp").c_str(), O_WRONLY | O_CREAT, 0644);
+                    ::futimens(f, old);
+                    ::close(f);
+                }
+        };
+        auto full = [&] {
+            struct stat st;
+            for (int fd : folders)
+                for (int i = 0; i < 5; ++i)
+                    if (::fstatat(fd, ("f" + std::to_string(i) + ".tmp").c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                        return false;
+            return true;
+        };
+
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop) {
+                ::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        ProcessLimits limits;
+        limits.asNobody = swap.link;
+        int seen = 0, swept = 0;
+        for (int run = 0; run < 300 && (seen < 3 || swept < 3); ++run) {
+            refill();
+            ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:-1", sub}, "", {}, limits);
+            if (res.err.find("varnok: Folder not found: ") != std::string::npos) {
+                ++seen;
+                EXPECT_TRUE(full()) << "a run that did not find its folder swept";
+            } else {
+                ++swept;
+                EXPECT_EQ(res.exitCode, 1) << res.err;
+            }
+        }
+        stop = true;
+        swapper.join();
+        for (int fd : folders) ::close(fd);
+        for (int i = 0; i < 20; ++i) EXPECT_TRUE(r.Exists("hidden/out/victim" + std::to_string(i) + ".tmp")) << i;
+        EXPECT_GT(seen, 0) << "no run met the swap";
+        EXPECT_GT(swept, 0) << "no run found its folder";
     }
-    stop = true;
-    swapper.join();
-    for (int i = 0; i < 20; ++i) EXPECT_TRUE(r.Exists("hidden/out/victim" + std::to_string(i) + ".tmp")) << i;
-    EXPECT_GT(swept, 0);  // some runs did find the real folder
 }
 
 // A signal during a read-only deletion never leaves a file's permission changed: every
@@ -343,11 +390,16 @@ TEST(Safety, SignalsNeverLeaveAReadOnlyFileWritable) {
         ::kill(pid, sig);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        // Ended by the signal with files still there: a run that finished first proves nothing.
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status << ", signal " << sig;
+        int left = 0;
         for (const auto& e : fs::directory_iterator(r / "ro")) {
             struct stat st;
             ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0444u) << e.path() << " after signal " << sig;
+            ++left;
         }
+        EXPECT_GT(left, 0) << "the sweep ended before the signal " << sig;
     }
 }
 

@@ -21,7 +21,8 @@ TEST(Startup, AQuietRunLoadsNoToolkitAndShowingTheWindowDoes) {
     TempDir tmp;
     tmp.File("a/old.tmp", kOld);
     // A display that is named but does not exist: a quiet run has no reason to try it.
-    ProcessResult quiet = RunVarnok({"-q", "--c", "-n:1", tmp / "a/*.tmp"}, "", {"LD_DEBUG=files", "DISPLAY=:97"});
+    ProcessResult quiet =
+        RunVarnok({"-q", "--c", "-n:1", tmp / "a/*.tmp"}, "", {"LD_DEBUG=files", "DISPLAY=" + FreeDisplay()});
     EXPECT_EQ(quiet.exitCode, 1);
     EXPECT_FALSE(tmp.Exists("a/old.tmp"));
     for (const char* library : {"libvarnok-qt.so", "libQt6Core", "libQt6Gui", "libfontconfig", "libxcb"})

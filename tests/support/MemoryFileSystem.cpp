@@ -113,7 +113,8 @@ void MemoryFileSystem::AddDrive(char letter, bool remote) {
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::Resolve(const std::string& path, Resolved* pUnsafe) {
-    if (path.rfind("\\\\", 0) == 0) return nullptr;  // shares are not modelled
+    if (path.rfind("\\\\?\\", 0) == 0) return Resolve(path.substr(4), pUnsafe);  // the long-path prefix
+    if (path.rfind("\\\\", 0) == 0) return nullptr;                              // shares are not modelled
     if (path.size() < 2 || path[1] != ':')
         return path.empty() ? nullptr
                             : Resolve("C:\\" + path, pUnsafe);  // relative: the current folder is the root of C
@@ -192,12 +193,28 @@ std::unique_ptr<Folder> MemoryFileSystem::OpenFolder(const CString& pattern) {
 
 bool MemoryFileSystem::Exists(const CString& path) {
     const std::string& p = path.str();
-    if (p.find_first_of("*?") != std::string::npos) return false;
+    if (p.find_first_of("*?", p.rfind("\\\\?\\", 0) == 0 ? 4 : 0) != std::string::npos) return false;
     return Resolve(p) != nullptr;
 }
 
-FileSystem::Resolution MemoryFileSystem::ResolveFolder(const CString& path, Resolved& out) {
+CString MemoryFileSystem::AbsolutePath(const CString& path) {
     const std::string& p = path.str();
+    if (m_cwd.empty() || p.empty() || p.rfind("\\\\", 0) == 0) return path;
+    if (p.size() >= 3 && p[1] == ':' && p[2] == '\\') return path;
+    std::string base = m_cwd, rest = p;
+    if (p.size() >= 2 && p[1] == ':') {
+        if (Upper(p.substr(0, 1)) != Upper(m_cwd.substr(0, 1))) base = p.substr(0, 2) + "\\";
+        rest = p.substr(2);
+    } else if (p[0] == '\\') {
+        base = m_cwd.substr(0, 3);
+        rest = p.substr(1);
+    }
+    if (base.back() != '\\') base += '\\';
+    return CString(base + rest);
+}
+
+FileSystem::Resolution MemoryFileSystem::ResolveFolder(const CString& path, Resolved& out) {
+    const std::string p = path.str().rfind("\\\\?\\", 0) == 0 ? path.str().substr(4) : path.str();
     if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return Resolution::kNotFound;  // no current folder here
     out.from.Empty();
     Node* node = Resolve(p, &out);

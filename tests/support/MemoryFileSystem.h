@@ -52,9 +52,14 @@ public:
     std::vector<CString> GetLogicalDriveStrings() override;
     bool IsRemoteDrive(const CString& root) override;
     bool GetShortPathName(const CString& longPath, CString& shortPath) override;
-    CString AbsolutePath(const CString& path) override { return path; }
-    // Full paths only: "." and ".." taken away, short names made long; a step from a
-    // node that a user other than 0 owns to one another user owns (".." too) is unsafe.
+    // As the system makes a path full, once a current folder is set: "C:x" from the drive's
+    // current folder (its root when the current folder is on another drive), "\x" from the
+    // current drive's root, "x" from the current folder. Without one, paths stay as typed.
+    CString AbsolutePath(const CString& path) override;
+    void SetCurrentFolder(const std::string& folder) { m_cwd = folder; }
+    // Full paths only ("\\?\" in front is read as the system reads it): "." and ".." taken
+    // away, short names made long; a step from a node that a user other than 0 owns to one
+    // another user owns (".." too) is unsafe.
     Resolution ResolveFolder(const CString& path, Resolved& out) override;
     int MaxOpenFolders() const override { return m_maxOpen; }
     void SetMaxOpenFolders(int n) { m_maxOpen = n; }
@@ -80,4 +85,5 @@ private:
     int m_maxOpen = 64;
     int m_openFolders = 0;
     int m_peakOpen = 0;
+    std::string m_cwd;
 };

@@ -1,7 +1,12 @@
 // The real binary as a process, as cron runs it: no display, no Qt settings. Included by
 // test files that are built with VARNOK_BINARY defined.
 #pragma once
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,25 @@ inline std::vector<std::string> CronEnv(const std::vector<std::string>& extra = 
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
+}
+
+// A display no X server answers on, checked now rather than assumed: no socket or lock
+// file for it under /tmp, no abstract socket of that name, nothing on its TCP port.
+inline std::string FreeDisplay() {
+    auto slurp = [](const char* path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string sockets = slurp("/proc/net/unix"), tcp = slurp("/proc/net/tcp") + slurp("/proc/net/tcp6");
+    for (int n = 200 + ::getpid() % 2000;; ++n) {
+        const std::string x = std::to_string(n), socket = "/tmp/.X11-unix/X" + x;
+        char port[16];
+        std::snprintf(port, sizeof port, ":%04X ", 6000 + n);
+        if (::access(socket.c_str(), F_OK) == 0 || ::access(("/tmp/.X" + x + "-lock").c_str(), F_OK) == 0 ||
+            sockets.find(socket + "\n") != std::string::npos || tcp.find(port) != std::string::npos)
+            continue;
+        return ":" + x;
+    }
 }
 
 inline ProcessResult RunVarnok(std::vector<std::string> args, const std::string& cwd = "",

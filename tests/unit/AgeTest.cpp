@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "sweep/Age.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -57,24 +58,8 @@ TEST(Age, CutoffAndStrictRule) {
 
 class TimeTextTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        m_oldTz = tz ? tz : "";
-        m_hadTz = tz != nullptr;
-    }
-    void TearDown() override {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    void Zone(const char* tz) {
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    std::string m_oldTz;
-    bool m_hadTz = false;
+    void Zone(const char* tz) { m_zone.Set(tz); }
+    ScopedTimeZone m_zone{"UTC0"};
 };
 
 TEST_F(TimeTextTest, EnglishNamesZeroPaddedDayAndTrueLocalTime) {

@@ -71,6 +71,8 @@ TEST_F(LazyDialogTest, TheShownWindowTakesOverEverythingTheDialogSet) {
     EXPECT_EQ(shape,
               "Local Drives+\n  C:\\+\n    Temp+*\n      A\n      b\n      Sub\n    Windows\nNetwork Drives\n  Z:\\\n");
 
+    const HTREEITEM hZ = dlg.m_pTree->GetChildItem(dlg.m_hNetworkDrives);
+    ASSERT_NE(hZ, nullptr);
     ASSERT_NE(lazy.Realize(), nullptr);
     ASSERT_EQ(g_realised, 1);
     ModelDialogWindow& real = *g_real;
@@ -94,7 +96,8 @@ TEST_F(LazyDialogTest, TheShownWindowTakesOverEverythingTheDialogSet) {
     HTREEITEM hTemp = dlg.m_pTree->GetSelectedItem();
     HTREEITEM hC = dlg.m_pTree->GetParentItem(hTemp);
     EXPECT_EQ(dlg.m_pTree->GetParentItem(hC), dlg.m_hLocalDrives);  // the same handle as before
-    EXPECT_EQ(dlg.m_pTree->GetChildItem(dlg.m_hNetworkDrives), dlg.m_pTree->GetChildItem(dlg.m_hNetworkDrives));
+    EXPECT_EQ(dlg.m_pTree->GetChildItem(dlg.m_hNetworkDrives), hZ);
+    EXPECT_EQ(dlg.m_pTree->GetItemText(hZ).str(), "Z:\\");
     EXPECT_EQ(dlg.GetItemPath(hTemp).str(), "C:\\Temp\\");
 
     // F5 on the folder reads it again into the shown tree; twice, so that the items read

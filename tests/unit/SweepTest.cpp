@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "ui/VarnokDlg.h"
 
@@ -18,8 +19,6 @@ const CTime kNew(975664800 - 10 * kDay);
 class SweepTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC0", 1);
-        tzset();
         fs.AddDrive('C');
         fs.SetNow(kNow);
         dlg.m_strFileType = "*.tmp";
@@ -28,6 +27,7 @@ protected:
     bool Sweep(const char* pattern, bool prompt, bool subDirs, bool lastAccess, bool deleteDirs, int days = 120) {
         return dlg.SweepFolder(pattern, days, prompt, subDirs, lastAccess, deleteDirs);
     }
+    ScopedTimeZone zone{"UTC0"};
     MemoryFileSystem fs;
     CVarnokDlg dlg{nullptr, &fs};
     ScriptedPresenter boxes;
@@ -60,20 +60,37 @@ TEST_F(SweepTest, PromptsAreExactAndAnswersActOnTheirEntryOnly) {
     EXPECT_FALSE(fs.Has("C:\\Temp\\Empty"));
 }
 
+// Cancel at a file's or at a folder's question ends the whole sweep: nothing more is asked,
+// and nothing after it goes, neither the folder asked about nor the folders around it.
 TEST_F(SweepTest, CancelInANestedFolderEndsTheWholeSweep) {
-    fs.AddFile("C:\\T\\A\\1.tmp", kOld);
-    fs.AddFile("C:\\T\\A\\B\\2.tmp", kOld);
-    fs.AddFile("C:\\T\\A\\B\\3.tmp", kOld);
-    fs.AddFile("C:\\T\\A\\4.tmp", kOld);
-    fs.AddFile("C:\\T\\5.tmp", kOld);
-    fs.Find("C:\\T\\A")->lastWrite = kOld;
-    fs.Find("C:\\T\\A\\B")->lastWrite = kOld;
-    boxes.Answer({IDYES, IDCANCEL});
-    EXPECT_TRUE(Sweep("C:\\T\\*.*", true, true, false, true));
-    EXPECT_EQ(boxes.boxes.size(), 2u);  // nothing asked after the Cancel, no folder offered
-    EXPECT_FALSE(fs.Has("C:\\T\\A\\1.tmp"));
-    for (const char* p : {"C:\\T\\A\\B\\2.tmp", "C:\\T\\A\\B\\3.tmp", "C:\\T\\A\\4.tmp", "C:\\T\\5.tmp", "C:\\T\\A\\B"})
-        EXPECT_TRUE(fs.Has(p)) << p;
+    struct Row {
+        const char* what;
+        std::vector<const char*> inB;  // B's files; without any, B itself is asked about
+        const char* cancelled;         // the start of the question answered Cancel
+    } rows[] = {
+        {"a file",
+         {"C:\\T\\A\\B\\2.tmp", "C:\\T\\A\\B\\3.tmp"},
+         "Are you sure you want to delete\nfile C:\\T\\A\\B\\2.tmp,"},
+        {"a folder", {}, "Are you sure you want to delete\ndirectory C:\\T\\A\\B,"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs.Find("C:\\")->children.clear();
+        boxes.boxes.clear();
+        fs.AddFile("C:\\T\\A\\1.tmp", kOld);
+        fs.AddFolder("C:\\T\\A\\B", kOld);
+        for (const char* f : r.inB) fs.AddFile(f, kOld);
+        fs.AddFile("C:\\T\\A\\4.tmp", kOld);
+        fs.AddFile("C:\\T\\5.tmp", kOld);
+        fs.Find("C:\\T\\A")->lastWrite = kOld;
+        boxes.Answer({IDYES, IDCANCEL});
+        EXPECT_TRUE(Sweep("C:\\T\\*.*", true, true, false, true));
+        ASSERT_EQ(boxes.boxes.size(), 2u);  // nothing asked after the Cancel, no folder offered
+        EXPECT_EQ(boxes.boxes[1].text.rfind(r.cancelled, 0), 0u) << boxes.boxes[1].text;
+        EXPECT_FALSE(fs.Has("C:\\T\\A\\1.tmp"));
+        for (const char* p : {"C:\\T\\A\\B", "C:\\T\\A\\4.tmp", "C:\\T\\5.tmp"}) EXPECT_TRUE(fs.Has(p)) << p;
+        for (const char* p : r.inB) EXPECT_TRUE(fs.Has(p)) << p;
+    }
 }
 
 TEST_F(SweepTest, ReadOnlyFiles) {

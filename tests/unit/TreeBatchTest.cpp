@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ const BatchCase kCases[] = {
     {"BytesAndPunctuation", {"_x"}, {"\xff", "Z", "\xc3\xa9t\xc3\xa9", "[", "_", "0", "a b", "\x01"}},
     {"NothingToInsert", {"only"}, {}},
 };
+
+// The case's name, not a dump of its bytes, in test names and failure messages.
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 // The base class's loop, which a tree without a batch of its own uses.
 class LoopingTree : public ModelTreeCtrl {

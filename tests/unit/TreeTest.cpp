@@ -9,6 +9,7 @@
 #include "framework/CWinApp.h"
 #include "framework/WaitCursor.h"
 #include "tests/support/MemoryFileSystem.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/ScriptedPresenter.h"
 #include "ui/VarnokDlg.h"
 #include "ui/resource.h"
@@ -27,8 +28,6 @@ struct ProcessExit {
 class TreeTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC0", 1);
-        tzset();
         fs.SetNow(kNow);
         fs.AddDrive('C');
         fs.AddDrive('D');
@@ -70,6 +69,7 @@ protected:
         return v;
     }
 
+    ScopedTimeZone zone{"UTC0"};
     MemoryFileSystem fs;
     ScriptedPresenter boxes;
     ExitHandler m_oldExit = nullptr;
@@ -135,12 +135,20 @@ TEST_F(TreeTest, ItemPaths) {
 }
 
 TEST_F(TreeTest, StartFolderWorkedExamples) {
+    // Past MAX_PATH, as the system is given it with the long-path prefix in front.
+    std::string longPath = "C:\\Long";
+    for (int i = 0; i < 25; ++i) longPath += "\\folder" + std::to_string(100000 + i);
+    fs.AddFolder(longPath);
+    const std::string prefixed = "\\\\?\\" + longPath, prefixedLog = prefixed + "\\*.log";
+    const std::string longItem = longPath + "\\", prefixedFolder = prefixed + "\\";
+    ASSERT_GT(longPath.size(), 260u);
     struct Row {
         const char* path;
         const char* selected;  // item path of the selection, "" for none
         const char* fileType;
         const char* memberPath;
         bool notFound;
+        const char* cwd = nullptr;  // the current folder the system makes paths full from
     } rows[] = {
         {"C:\\Temp", "C:\\Temp\\", "*.tmp", "C:\\Temp", false},
         {"c:\\temp\\*.log", "C:\\Temp\\", "*.log", "c:\\temp\\", false},
@@ -160,10 +168,15 @@ TEST_F(TreeTest, StartFolderWorkedExamples) {
         {"c:\\TEMP\\sub\\", "C:\\Temp\\Sub\\", "*.tmp", "c:\\TEMP\\sub\\", false},
         {"C:\\\\Temp", "C:\\Temp\\", "*.tmp", "C:\\\\Temp", false},  // resolved first
         {"", "", "*.tmp", "", true},  // an empty path is no folder, never the current one
+        {prefixed.c_str(), longItem.c_str(), "*.tmp", prefixed.c_str(), false},
+        {prefixedLog.c_str(), longItem.c_str(), "*.log", prefixedFolder.c_str(), false},
+        {"C:*.log", "C:\\Temp\\", "*.log", "C:\\Temp\\", false, "C:\\Temp"},  // the drive's current folder
+        {"\\*.log", "C:\\", "*.log", "C:\\", false, "C:\\Temp"},              // the current drive's root
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
         boxes.boxes.clear();
+        fs.SetCurrentFolder(r.cwd ? r.cwd : "");
         auto dlg = Open(r.path);
         HTREEITEM sel = dlg->m_pTree->GetSelectedItem();
         EXPECT_EQ(sel ? dlg->GetItemPath(sel).str() : "", r.selected);
@@ -187,6 +200,7 @@ TEST_F(TreeTest, StartFolderWorkedExamples) {
 TEST_F(TreeTest, QuietRunDeletesThenEndsWithOne) {
     fs.AddFile("C:\\Temp\\old.tmp", kOld);
     fs.AddFile("C:\\Temp\\old.log", kOld);
+    boxes.Answer({IDYES});
     try {
         auto dlg = std::make_unique<CVarnokDlg>(nullptr, &fs);
         dlg->m_strDays = "120";
@@ -199,9 +213,11 @@ TEST_F(TreeTest, QuietRunDeletesThenEndsWithOne) {
     } catch (const ProcessExit& e) {
         EXPECT_EQ(e.code, 1);
     }
-    ASSERT_EQ(boxes.boxes.size(), 1u);  // no confirmation; the question about the file, answered No
+    // No general confirmation: the one box is the question about the file, answered Yes.
+    ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text.rfind("Are you sure you want to delete\nfile C:\\Temp\\old.log,", 0), 0u);
-    EXPECT_TRUE(fs.Has("C:\\Temp\\old.log"));
+    EXPECT_FALSE(fs.Has("C:\\Temp\\old.log"));
+    EXPECT_TRUE(fs.Has("C:\\Temp\\old.tmp"));  // the file type from the path replaced *.tmp
 
     // A missing start folder in a quiet run: no message, no sweep, no exit.
     boxes.boxes.clear();
