@@ -32,9 +32,7 @@ public:
         return m_real.GetShortPathName(longPath, shortPath);
     }
     CString AbsolutePath(const CString& path) override { return m_real.AbsolutePath(path); }
-    bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) override {
-        return m_real.ResolveFolder(path, realPath, id);
-    }
+    Resolution ResolveFolder(const CString& path, Resolved& out) override { return m_real.ResolveFolder(path, out); }
     CTime GetCurrentTime() override { return m_real.GetCurrentTime(); }
 
 private:

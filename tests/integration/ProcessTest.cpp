@@ -199,7 +199,7 @@ TEST(Process, NetworkMountsFromTheMountTableAreDrives) {
         if (!HadNamespace(res)) GTEST_SKIP() << "no private mount namespace here: " << res.err;
         std::string err = row.err;
         if (size_t at = err.find("%R"); at != std::string::npos) err.replace(at, 2, r.path());
-        EXPECT_EQ(res.exitCode, 1) << res.out << res.err;
+        EXPECT_EQ(res.exitCode, err.empty() ? 1 : 2) << res.out << res.err;  // an unlistable start: nothing swept
         EXPECT_EQ(res.err, err);
         for (const std::string& g : row.gone) EXPECT_FALSE(r.Exists(g)) << g << " should be gone";
         for (const std::string& k : row.kept) EXPECT_TRUE(r.Exists(k)) << k << " should stay";
@@ -228,11 +228,10 @@ TEST(Process, ARootWildcardSweepsTheRootFolder) {
     EXPECT_EQ(res.out, "namespace\nexit=1\nkept new.tmp\nkept old.log\nkept sub/deep.tmp\n") << res.err;
 }
 
-// realpath cannot give a path past PATH_MAX: such a start path is not found, the message
-// names it whole, and nothing along it goes (an old .tmp at every level would show a
-// shortened path swept). The chain is made, counted and removed through descriptors: a
-// path to its depths cannot be used.
-TEST(Process, AStartPathPastPathMaxIsNotFound) {
+// A start path past PATH_MAX is the folder it names, as any other: only that folder is
+// swept (an old .tmp at every level would show a shortened path swept). The chain is made,
+// counted and removed through descriptors: a path to its depths cannot be used.
+TEST(Process, AStartPathPastPathMaxIsSweptAsAnyOther) {
     TempDir tmp;
     const std::string name(200, 'd');
     const int levels = 25;
@@ -261,15 +260,18 @@ TEST(Process, AStartPathPastPathMaxIsNotFound) {
         path += "/" + name;
     }
     ASSERT_GT(path.size(), static_cast<size_t>(PATH_MAX));
+    // The path is walked one folder at a time, so its length is no limit: the deepest folder
+    // is swept, and nothing above it.
     for (const std::string& start : {path, path + "/*.tmp"}) {
         ProcessResult r = Varnok({"-q", "--c", "-s", "-n:1", start});
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err.rfind("varnok: Folder not found: " + path, 0), 0u) << r.err.substr(0, 200);
+        EXPECT_EQ(r.exitCode, 1) << r.err.substr(0, 200);
+        EXPECT_EQ(r.err, "");
     }
     int left = 0;
     struct stat st;
     for (size_t i = 1; i < fds.size(); ++i) left += ::fstatat(fds[i], "old.tmp", &st, 0) == 0;
-    EXPECT_EQ(left, levels);
+    EXPECT_EQ(left, levels - 1);
+    EXPECT_NE(::fstatat(fds.back(), "old.tmp", &st, 0), 0);
 }
 
 }  // namespace

@@ -333,7 +333,9 @@ TEST(Safety, AStartFolderSwappedMeanwhileIsNeverSwept) {
         for (int run = 0; run < 300 && (seen < 3 || swept < 3); ++run) {
             refill();
             ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:-1", sub}, "", {}, limits);
-            if (res.err.find("varnok: Folder not found: ") != std::string::npos) {
+            // Not found, refused (a link of the user's to an absolute path steps to root's
+            // "/"), or found and then not the folder opened: nothing may have been swept.
+            if (res.exitCode == 2) {
                 ++seen;
                 EXPECT_TRUE(full()) << "a run that did not find its folder swept";
             } else {
