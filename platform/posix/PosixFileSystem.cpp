@@ -64,14 +64,14 @@ int WalkPath(const std::string& path, int dirFlags, int lastFlags) {
 // Opens a folder given by path, also past PATH_MAX.
 int OpenPath(const std::string& path, int flags) {
     if (path.size() < PATH_MAX) return ::open(path.c_str(), flags | O_CLOEXEC);
-    return WalkPath(path, O_RDONLY | O_DIRECTORY, flags);
+    return WalkPath(path, O_PATH | O_DIRECTORY, flags);
 }
 
 // Opens a folder without following any link on the way, so a folder swapped for a link
 // is not opened through it.
 int OpenFolderNoFollow(const std::string& path) {
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
-    return WalkPath(path, kFlags, kFlags);
+    // The folders on the way need only be passed, not listed, as a path lookup needs.
+    return WalkPath(path, O_PATH | O_DIRECTORY | O_NOFOLLOW, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
 }
 
 // A descriptor that closes itself.
