@@ -117,22 +117,7 @@ TEST(Engine, NoSignalLeavesAModeChanged) {
             r.File(name, kOld);
             ::chmod((r / name).c_str(), 0444);
         }
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<std::string> args = {VARNOK_BINARY, "-q", "--c", "-s", "-r", r / "ro"};
-            std::vector<std::string> env = CronEnv({"VARNOK_THREADS=4"});
-            std::vector<char*> argv, envp;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            for (auto& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        const pid_t pid = SpawnVarnok({"-q", "--c", "-s", "-r", r / "ro"}, {"VARNOK_THREADS=4"});
         auto left = [&] {
             int n = 0;
             for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it)

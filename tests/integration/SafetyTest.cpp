@@ -365,22 +365,7 @@ TEST(Safety, SignalsNeverLeaveAReadOnlyFileWritable) {
             ::chmod((r / name).c_str(), 0444);
         }
         const int sig = run % 2 ? SIGTERM : SIGINT;
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::vector<std::string> args = {VARNOK_BINARY, "-q", "--c", "-r", r / "ro"};
-            std::vector<std::string> env = CronEnv();
-            std::vector<char*> argv, envp;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            for (auto& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+        const pid_t pid = SpawnVarnok({"-q", "--c", "-r", r / "ro"});
         // Strike in the middle of the sweep: once some files are gone, after a random pause.
         for (int waited = 0; waited < 5000; ++waited) {
             int n = 0;

@@ -1,6 +1,7 @@
 // The real binary as a process, as cron runs it: no display, no Qt settings. Included by
 // test files that are built with VARNOK_BINARY defined.
 #pragma once
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,4 +46,26 @@ inline ProcessResult RunVarnok(std::vector<std::string> args, const std::string&
                                const std::vector<std::string>& extraEnv = {}, ProcessLimits limits = {}) {
     args.insert(args.begin(), VARNOK_BINARY);
     return RunProcess(args, CronEnv(extraEnv), "", cwd, limits);
+}
+
+// Starts the binary as cron would, its standard streams on /dev/null, and returns at once:
+// for tests that strike while it runs. The caller waits for the process.
+inline pid_t SpawnVarnok(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
+    args.insert(args.begin(), VARNOK_BINARY);
+    std::vector<std::string> env = CronEnv(extraEnv);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
 }
