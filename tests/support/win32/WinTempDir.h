@@ -43,7 +43,23 @@ bool SetCurrentFolder(const std::string& path);
 int RunCommandLine(const std::string& commandLine, unsigned timeoutMs = 60000);
 // This test program's own folder.
 std::string OwnFolder();
-// A symbolic link to a folder; false when it cannot be made (or was not really made).
+// A link to a folder, as an unprivileged user can make one: a junction on Windows, a Unix
+// symbolic link under Wine (which cannot make junctions); false when none could be made.
+// Under Wine, deleting a Unix link through Windows deletes its target: point one only at
+// a canary inside the test's own folder, and remove it with RemoveLink.
 bool MakeFolderLink(const std::string& link, const std::string& target);
+// Under Wine: a Unix symbolic link to a file or a folder.
+bool MakeUnixLink(const std::string& link, const std::string& target);
+// Removes a link made by the two above, never its target.
+bool RemoveLink(const std::string& link);
+bool IsLink(const std::string& path);                           // a reparse point (under Wine: a Unix link to a folder)
+bool MovePath(const std::string& from, const std::string& to);  // a rename, as MoveFileEx makes it
+bool MakeHardLink(const std::string& link, const std::string& existing);
 // True when running under Wine.
 bool RunningUnderWine();
+// Under Wine: the Unix path of a Windows path, quoted for the shell; empty elsewhere.
+std::string UnixPathOf(const std::string& path);
+// Under Wine: runs a Unix shell script. Wine gives no handle to a Unix process: with
+// bWait the script's end is awaited through a marker file (false when it did not end in
+// 20 s); without it, the script runs on alone.
+bool RunUnixShell(const std::string& script, bool bWait = true);
