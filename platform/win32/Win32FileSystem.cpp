@@ -3,10 +3,12 @@
 //
 // As on POSIX, a sweep works through handles, never through paths: each folder is opened
 // once and listed through its handle, each entry is opened relative to its folder's handle
-// (NtCreateFile with RootDirectory) without following reparse points, and its times, its
-// identity and its deletion all go through that entry's own handle. A folder swapped for
-// a junction or a link while a question is open cannot redirect anything. Reparse points
-// (junctions, symbolic links, mounted volumes, cloud placeholders) are never entered.
+// (NtCreateFile with RootDirectory) without following reparse points, and its times and
+// identity are read, and its deletion made, through a handle of that entry's own; the
+// entry deleted must be the one judged. A folder swapped for a junction or a link while a
+// question is open cannot redirect anything. Reparse points (junctions, symbolic links,
+// mounted volumes, cloud placeholders) are never entered and go, when they match, as
+// themselves.
 // clang-format off
 #include "platform/FileSystem.h"
 #include <windows.h>
@@ -274,10 +276,8 @@ public:
         Forget();
         Handle h;
         EntryInfo info;
-        // Opened for deletion when it may be: the deletion that usually follows then acts
-        // on the very entry whose times were read.
-        bool bForDeletion = OpenForDeletion(name, h, info) == Opened;
-        if (!bForDeletion && !Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) return false;
+        // Reading attributes conflicts with no one's sharing mode.
+        if (!Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) return false;
         // Under Wine a Unix link shows its target's times and is deleted through to its
         // target: it is passed over, as an entry whose own times cannot be read.
         if (info.bLink && UnderWine()) return false;
@@ -285,24 +285,18 @@ public:
         times.lastWrite = FromFileTime(info.lastWrite);
         times.bMountPoint = info.bMountedVolume;
         times.id = info.id;
-        if (bForDeletion) {
-            m_child = std::move(h);
-            m_childName = name;
-            m_childInfo = info;
-        }
+        // The deletion that usually follows must act on the very entry that was judged.
+        m_judgedName = name;
+        m_judgedId = info.id;
         return true;
     }
 
-    void Forget() override {
-        m_child.Close();
-        m_childName.Empty();
-    }
+    void Forget() override { m_judgedName.Empty(); }
 
     std::unique_ptr<Folder> OpenSubfolder(const CString& name) override { return OpenChildFolder(name, true); }
 
     // Opens a sub-folder on the way to another one: it need not be listable.
     std::unique_ptr<Win32Folder> OpenChildFolder(const CString& name, bool bList) {
-        Forget();  // nothing deleted later through a handle taken before its contents were swept
         Handle h;
         EntryInfo info;
         const ACCESS_MASK access = bList ? kFolderAccess : FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
@@ -317,16 +311,14 @@ public:
     FolderId Id() override { return m_id; }
 
     Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame) override {
+        const bool bJudged = m_judgedName == name;
+        const EntryId judged = m_judgedId;
+        Forget();
         Handle h;
         EntryInfo info;
-        if (m_child && m_childName == name) {
-            h = std::move(m_child);
-            info = m_childInfo;
-            Forget();
-        } else if (const Outcome o = OpenForDeletion(name, h, info); o != Opened) {
+        if (const Outcome o = OpenForDeletion(name, h, info); o != Opened)
             return o == Missing ? Removal::Changed : Removal::Failed;
-        }
-        if (pSame && !(info.id == *pSame)) return Removal::Changed;
+        if ((pSame && !(info.id == *pSame)) || (bJudged && !(info.id == judged))) return Removal::Changed;
         if (info.bLink && UnderWine()) return Removal::Changed;  // Wine would delete its target
         // A junction or a link to a folder is removed as the link; a folder, or a mounted
         // volume, never here.
@@ -464,9 +456,8 @@ private:
     CString m_listedName;  // the entry Next gave last, as the listing gave it
     DWORD m_listedAttributes = 0;
     std::uint64_t m_listedFileId = 0;
-    Handle m_child;  // the entry GetTimes opened for deletion
-    CString m_childName;
-    EntryInfo m_childInfo;
+    CString m_judgedName;  // the entry GetTimes read last, and which one it was
+    EntryId m_judgedId;
     std::wstring m_finalPath;  // under Wine: this folder's path as the system names it
     DWORD m_error = 0;         // of the last operation that failed
 };
