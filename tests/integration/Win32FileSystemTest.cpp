@@ -280,4 +280,20 @@ TEST_F(Win32FileSystemTest, ReadOnlyFileGoesAndItsOtherHardLinkKeepsTheAttribute
     EXPECT_TRUE(tmp.IsReadOnly("Elsewhere\\ro.tmp"));
 }
 
+// A file someone holds open without sharing its deletion stays, and the sweep counts it as
+// a failure in the system's own words; the rest of the folder goes.
+TEST_F(Win32FileSystemTest, FileInUseIsAFailureInTheSystemsWords) {
+    tmp.File("Start\\busy.tmp", kOld);
+    tmp.File("Start\\free.tmp", kOld);
+    HeldFile held(tmp / "Start\\busy.tmp");
+    ASSERT_TRUE(held.IsOpen());
+    Sweep(tmp / "Start", false, false);
+    EXPECT_TRUE(tmp.Exists("Start\\busy.tmp"));
+    EXPECT_FALSE(tmp.Exists("Start\\free.tmp"));
+    const std::vector<SweepTally::Failure> failures = dlg.m_tally.Failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].reason.str(), SystemErrorText(32));  // ERROR_SHARING_VIOLATION
+    EXPECT_EQ(failures[0].example.str(), tmp / "Start\\busy.tmp");
+}
+
 }  // namespace

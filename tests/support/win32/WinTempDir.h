@@ -55,6 +55,20 @@ bool RemoveLink(const std::string& link);
 bool IsLink(const std::string& path);                           // a reparse point (under Wine: a Unix link to a folder)
 bool MovePath(const std::string& from, const std::string& to);  // a rename, as MoveFileEx makes it
 bool MakeHardLink(const std::string& link, const std::string& existing);
+// A file held open, shared for reading only, while it lives: no one can delete it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool IsOpen() const { return m_handle != nullptr; }
+
+private:
+    void* m_handle = nullptr;
+};
+// The system's words for an error code, as FormatMessage gives them.
+std::string SystemErrorText(unsigned long code);
 // True when running under Wine.
 bool RunningUnderWine();
 // Under Wine: the Unix path of a Windows path, quoted for the shell; empty elsewhere.
