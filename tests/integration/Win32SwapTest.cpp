@@ -109,10 +109,7 @@ protected:
     bool Exists(const std::string& rel) const { return tmp.Exists(At(rel).substr(tmp.path().size() + 1)); }
 
     // Sub moves aside (it stays the same folder) and a link to Outside takes its name.
-    void SwapSubForLink() {
-        ASSERT_TRUE(MovePath(At("App\\Sub"), At("App\\Sub.real")));
-        ASSERT_TRUE(MakeFolderLink(At("App\\Sub"), At("Outside")));
-    }
+    void SwapSubForLink() { ASSERT_TRUE(SwapForLink(At("App\\Sub"), At("App\\Sub.real"), At("Outside"))); }
     void ExpectCanaryUnchanged() {
         EXPECT_TRUE(Exists("Outside\\a.tmp"));
         EXPECT_TRUE(Exists("Outside\\b.tmp"));
@@ -190,13 +187,10 @@ TEST_F(Win32SwapTest, SwapInALoopWhileSweepsRun) {
             // Refilled, or made again once a sweep removed it.
             tmp.TryFile("loop\\App\\Sub\\a.tmp", kOld);
             tmp.TryFile("loop\\App\\Sub\\b.tmp", kOld);
-            if (!MovePath(sub, aside)) continue;
-            if (MakeFolderLink(sub, At("Outside"))) {
-                ++swaps;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                RemoveLink(sub);
-            }
-            MovePath(aside, sub);
+            if (!SwapForLink(sub, aside, At("Outside"))) continue;
+            ++swaps;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            SwapBack(sub, aside);
         }
     });
     std::atomic<int> whileLinked{0};

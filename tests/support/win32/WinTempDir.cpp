@@ -219,6 +219,21 @@ bool MovePath(const std::string& from, const std::string& to) {
     return MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), 0) != 0;
 }
 
+bool SwapForLink(const std::string& folder, const std::string& aside, const std::string& target) {
+    if (RunningUnderWine())
+        return RunUnixShell("mv " + UnixPathOf(folder) + " " + UnixPathOf(aside) + " && ln -s " + UnixPathOf(target) +
+                            " " + UnixPathOf(folder)) &&
+               IsLink(folder);
+    return MovePath(folder, aside) && MakeFolderLink(folder, target);
+}
+
+bool SwapBack(const std::string& folder, const std::string& aside) {
+    if (RunningUnderWine())
+        return RunUnixShell("rm " + UnixPathOf(folder) + " && mv " + UnixPathOf(aside) + " " + UnixPathOf(folder)) &&
+               !IsLink(folder);
+    return RemoveLink(folder) && MovePath(aside, folder);
+}
+
 bool MakeHardLink(const std::string& link, const std::string& existing) {
     return CreateHardLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(existing).c_str(), nullptr) != 0;
 }

@@ -54,6 +54,11 @@ bool MakeUnixLink(const std::string& link, const std::string& target);
 bool RemoveLink(const std::string& link);
 bool IsLink(const std::string& path);                           // a reparse point (under Wine: a Unix link to a folder)
 bool MovePath(const std::string& from, const std::string& to);  // a rename, as MoveFileEx makes it
+// Moves a folder aside and puts a link to target in its place, as an attacker would: under
+// Wine with Unix calls, which no Windows sharing mode stops; false when it could not.
+bool SwapForLink(const std::string& folder, const std::string& aside, const std::string& target);
+// Removes the link and puts the folder back.
+bool SwapBack(const std::string& folder, const std::string& aside);
 bool MakeHardLink(const std::string& link, const std::string& existing);
 // A file held open, shared for reading only, while it lives: no one can delete it.
 class HeldFile {
