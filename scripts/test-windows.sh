@@ -2,13 +2,14 @@
 # The Windows build, tested under Wine: cross-builds varnok.exe and its tests with
 # mingw-w64 (build-win64/), runs the unit tests and the integration tests on the Win32 file
 # system inside a fresh Wine prefix (its drive C: is a folder of the prefix),
-# checks that the 32-bit build compiles and links, and makes the release zip.
+# checks that the 32-bit build compiles and links, makes the release zip and the setup
+# program, and installs, runs and uninstalls that silently in the same prefix.
 # Called by scripts/test --windows.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-# The shared setup, with the cross compilers, Wine and an X server for it.
-bash "$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb
+# The shared setup, with the cross compilers, Wine and an X server for it, and NSIS.
+bash "$root/scripts/setup.sh" g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 xvfb nsis
 
 dir="$root/build-win64"
 # The presets windows (build-win64/) and windows-i686 (build-win32/, the 32-bit program,
@@ -35,3 +36,5 @@ echo "varnok: $(ls "$dir"/varnok-*-win64.zip): $contents"
 for f in varnok.exe varnok.chm readme.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
     [[ " $contents " == *" $f "* ]] || { echo "the zip lacks $f" >&2; exit 1; }
 done
+cpack -G NSIS >/dev/null
+bash "$root/tests/integration/Win32Installer.sh" "$(ls "$dir"/varnok-*-win64.exe)"

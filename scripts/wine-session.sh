@@ -3,6 +3,8 @@
 # makes. wine_session_start exports DISPLAY and WINEPREFIX; wine_session_stop ends both
 # (call it from the caller's EXIT trap).
 wine64=/usr/lib/wine/wine64
+# Debian's wine64 alone puts no wineserver on PATH: the one beside the loader then.
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 xvfb_pid=""
 
 wine_session_start() {
@@ -20,11 +22,11 @@ wine_session_start() {
     export DISPLAY="$display" WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
     # The server stays until the end: every run after this starts in a fraction of a second.
-    wineserver -p
+    "$wineserver" -p
     "$wine64" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
 }
 
 wine_session_stop() {
-    WINEPREFIX="$work/prefix" wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$work/prefix" "$wineserver" -k >/dev/null 2>&1 || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }

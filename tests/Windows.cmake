@@ -43,6 +43,7 @@ varnok_test(win32_tests
   integration/Win32FileSystemTest.cpp
   integration/Win32ProcessTest.cpp
   integration/Win32ResourcesTest.cpp
+  integration/Win32SwapTest.cpp
 )
 target_link_libraries(win32_tests PRIVATE version)  # GetFileVersionInfoW
 varnok_test(win32_gui_tests DESKTOP

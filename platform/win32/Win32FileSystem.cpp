@@ -1,13 +1,24 @@
-// The file system of Windows, on the Win32 API. Names are UTF-8 bytes in the program and
-// UTF-16 at the API (the W functions), so every name reaches the program unchanged
-// whatever the ANSI code page. Reparse points (junctions, symbolic links, mounted volumes)
-// below an open folder are entries of their own and never entered.
+// The file system of Windows. Names are UTF-8 bytes in the program and UTF-16 at the API,
+// so every name reaches the program unchanged whatever the ANSI code page.
+//
+// As on POSIX, a sweep works through handles, never through paths: each folder is opened
+// once and listed through its handle, each entry is opened relative to its folder's handle
+// (NtCreateFile with RootDirectory) without following reparse points, and its times and
+// identity are read, and its deletion made, through a handle of that entry's own; the
+// entry deleted must be the one judged. A folder swapped for a junction or a link while a
+// question is open cannot redirect anything. Reparse points (junctions, symbolic links,
+// mounted volumes, cloud placeholders) are never entered and go, when they match, as
+// themselves.
 // clang-format off
 #include "platform/FileSystem.h"
 #include <windows.h>
+#include <winioctl.h>
+#include <winternl.h>
 // clang-format on
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/TerminationHold.h"
 #include "platform/win32/Utf8.h"
@@ -40,6 +51,20 @@ constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_H
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                       FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 
+// Deletion through a handle as Windows 10 1809 and later have it: the name goes at once
+// (POSIX semantics) and the read-only attribute is ignored rather than cleared. The
+// headers declare these for that version only.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+constexpr DWORD kDispositionIgnoreReadOnly = 0x10;
+struct DispositionInfoEx {
+    DWORD Flags;
+};
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr NTSTATUS kStatusDeletePending = static_cast<NTSTATUS>(0xC0000056);
+
 // The system's words for an error code, without the line end it adds.
 CString ErrorText(DWORD error) {
     wchar_t* text = nullptr;
@@ -52,7 +77,9 @@ CString ErrorText(DWORD error) {
     return CString(s);
 }
 
-bool IsDotOrDotDot(const std::string& n) { return n == "." || n == ".."; }
+bool IsGone(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIR_NOT_EMPTY;
+}
 
 // A path as the W functions take it. Paths past MAX_PATH get the "\\?\" prefix, which
 // lifts the limit; the program builds such paths from listed names only, so they hold no
@@ -65,29 +92,23 @@ std::wstring WidePath(const std::string& path) {
     return w;
 }
 
-DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(WidePath(path).c_str()); }
-
 // A real folder: a directory that is not a reparse point.
 bool IsRealFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-void FillEntry(FindData& entry, const std::string& name, DWORD attributes) {
-    entry.strName = CString(name);
-    entry.bDirectory = IsRealFolder(attributes);
-    entry.bReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+bool UnderWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
 }
-
-bool IsDriveRoot(const std::string& prefix) { return prefix.size() == 3 && prefix[1] == ':' && prefix[2] == '\\'; }
 
 // Which folder a path names now: volume serial number and file index. Reparse points are
 // not followed: a link's id is the link's own.
 bool IdOf(const std::string& path, FolderId& id, DWORD* pAttributes = nullptr, bool follow = false) {
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE h =
-        CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr);
+        CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool ok = GetFileInformationByHandle(h, &info) != 0;
@@ -99,156 +120,368 @@ bool IdOf(const std::string& path, FolderId& id, DWORD* pAttributes = nullptr, b
     return true;
 }
 
-// A folder reparse point that names a volume rather than a path.
-bool IsMountedVolume(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return true;  // cannot tell: leave it
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    const bool known = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag);
-    CloseHandle(h);
-    if (!known) return true;
-    if (tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT) return false;
-    // Junctions and mounted volumes share the tag; a volume's target is a volume name.
-    wchar_t target[MAX_PATH];
-    const std::wstring withSlash = path + L"\\";
-    return GetVolumeNameForVolumeMountPointW(withSlash.c_str(), target, MAX_PATH) != 0;
+// An open handle, closed when it goes.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE h) : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    Handle(Handle&& other) noexcept : m_h(std::exchange(other.m_h, nullptr)) {}
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            m_h = std::exchange(other.m_h, nullptr);
+        }
+        return *this;
+    }
+    ~Handle() { Close(); }
+    HANDLE get() const { return m_h; }
+    explicit operator bool() const { return m_h != nullptr; }
+    void Close() {
+        if (m_h) CloseHandle(std::exchange(m_h, nullptr));
+    }
+
+private:
+    HANDLE m_h = nullptr;
+};
+
+// What an entry's own handle says about it.
+struct EntryInfo {
+    DWORD attributes = 0;
+    DWORD links = 1;
+    EntryId id;
+    FILETIME lastAccess{}, lastWrite{};
+    bool bMountedVolume = false;
+    bool bLink = false;  // a reparse point of any kind, or a Unix link under Wine
+};
+
+bool ReadInfo(HANDLE h, EntryInfo& info) {
+    BY_HANDLE_FILE_INFORMATION data;
+    if (!GetFileInformationByHandle(h, &data)) return false;
+    info.attributes = data.dwFileAttributes;
+    info.links = data.nNumberOfLinks;
+    info.id = EntryId{data.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+    info.lastAccess = data.ftLastAccessTime;
+    info.lastWrite = data.ftLastWriteTime;
+    info.bLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return true;
 }
+
+// A folder reparse point that mounts a volume rather than naming a path: junctions and
+// mounted volumes share a tag, and a volume's target is a volume name. When it cannot be
+// told, it counts as a volume: left alone.
+bool IsMountedVolume(HANDLE h) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+    if (tag.ReparseTag != IO_REPARSE_TAG_MOUNT_POINT) return false;
+    struct MountPointData {
+        DWORD tag;
+        WORD dataLength, reserved, substituteOffset, substituteLength, printOffset, printLength;
+        WCHAR path[1];
+    };
+    auto buffer = std::make_unique<std::uint64_t[]>(MAXIMUM_REPARSE_DATA_BUFFER_SIZE / 8);
+    DWORD n = 0;
+    if (!DeviceIoControl(h, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.get(), MAXIMUM_REPARSE_DATA_BUFFER_SIZE, &n,
+                         nullptr))
+        return true;
+    const auto* data = reinterpret_cast<const MountPointData*>(buffer.get());
+    const std::wstring target(data->path + data->substituteOffset / 2, data->substituteLength / 2);
+    const std::wstring volume = L"\\??\\Volume{";
+    return target.size() >= volume.size() &&
+           CompareStringOrdinal(target.c_str(), static_cast<int>(volume.size()), volume.c_str(),
+                                static_cast<int>(volume.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The path the system gives an open handle; empty when it gives none.
+std::wstring FinalPath(HANDLE h) {
+    std::wstring out(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), VOLUME_NAME_DOS);
+    if (n >= out.size()) {
+        out.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h, out.data(), static_cast<DWORD>(out.size()), VOLUME_NAME_DOS);
+    }
+    if (n == 0 || n >= out.size()) return std::wstring();
+    out.resize(n);
+    return out;
+}
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// Opens one entry of an open folder by its name, relative to the folder's handle and
+// never following a reparse point: a link, a junction or a mount point opens as itself.
+NTSTATUS OpenRelative(HANDLE folder, const CString& name, ACCESS_MASK access, ULONG options, Handle& out) {
+    const std::wstring wide = Utf8ToWide(name.str());
+    // One entry of this folder: never a path, never the folder itself.
+    if (wide.empty() || wide.size() > 32767 || wide.find(L'\\') != std::wstring::npos)
+        return static_cast<NTSTATUS>(0xC0000033);  // STATUS_OBJECT_NAME_INVALID
+    UNICODE_STRING us;
+    us.Buffer = const_cast<wchar_t*>(wide.c_str());
+    us.Length = us.MaximumLength = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES oa;
+    InitializeObjectAttributes(&oa, &us, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK io{};
+    HANDLE h = nullptr;
+    const NTSTATUS status = NtCreateFile(
+        &h, access | SYNCHRONIZE, &oa, &io, nullptr, 0, kShareAll, FILE_OPEN,
+        options | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (status >= 0) out = Handle(h);
+    return status;
+}
+
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
 class Win32Folder : public Folder {
 public:
-    Win32Folder(HANDLE find, const WIN32_FIND_DATAW& first, std::string prefix, FolderId id)
-        : m_find(find), m_pending(first), m_prefix(std::move(prefix)), m_id(id) {}
-    ~Win32Folder() override { FindClose(m_find); }
+    Win32Folder(Handle dir, FolderId id, bool driveRoot) : m_dir(std::move(dir)), m_id(id), m_driveRoot(driveRoot) {}
+
+    // Reads the first entries ahead: a folder that lists nothing cannot be swept.
+    bool Prime() { return Fill(); }
 
     bool Next(FindData& entry) override {
         for (;;) {
-            if (!m_hasPending) {
-                if (!FindNextFileW(m_find, &m_pending)) return false;
-            }
-            m_hasPending = false;
-            const std::string name = WideToUtf8(m_pending.cFileName, wcslen(m_pending.cFileName));
-            if (m_driveRoot && IsDotOrDotDot(name)) continue;
-            FillEntry(entry, name, m_pending.dwFileAttributes);
+            if (!m_haveEntries && !Fill()) return false;
+            const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                reinterpret_cast<const char*>(m_buffer.get()) + m_offset);
+            if (e->NextEntryOffset)
+                m_offset += e->NextEntryOffset;
+            else
+                m_haveEntries = false;
+            const std::string name = WideToUtf8(e->FileName, e->FileNameLength / sizeof(wchar_t));
+            if (m_driveRoot && (name == "." || name == "..")) continue;
+            // Kept for the calls on this entry that usually follow.
+            m_listedName = CString(name);
+            m_listedAttributes = e->FileAttributes;
+            m_listedFileId = static_cast<std::uint64_t>(e->FileId.QuadPart);
+            entry.strName = m_listedName;
+            entry.bDirectory = IsRealFolder(e->FileAttributes);
             entry.bReadOnly = false;  // as on every system: only Lookup fills it
             return true;
         }
     }
 
     bool Lookup(const CString& name, FindData& entry) override {
-        const DWORD a = AttributesOf(PathOf(name));
-        if (a == INVALID_FILE_ATTRIBUTES) return false;
-        FillEntry(entry, name.str(), a);
+        Handle h;
+        EntryInfo info;
+        if (!Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) return false;
+        entry.strName = name;
+        entry.bDirectory = !info.bLink && IsRealFolder(info.attributes);
+        entry.bReadOnly = (info.attributes & FILE_ATTRIBUTE_READONLY) != 0;
         return true;
     }
 
     bool GetTimes(const CString& name, EntryTimes& times) override {
-        // The entry's own times: a reparse point's, never its target's.
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExW(WidePath(PathOf(name)).c_str(), GetFileExInfoStandard, &data)) return false;
-        times.lastAccess = FromFileTime(data.ftLastAccessTime);
-        times.lastWrite = FromFileTime(data.ftLastWriteTime);
-        times.bMountPoint = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                            (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                            IsMountedVolume(WidePath(PathOf(name)));
-        IdOf(PathOf(name), times.id);
+        Forget();
+        Handle h;
+        EntryInfo info;
+        // Reading attributes conflicts with no one's sharing mode.
+        if (!Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) return false;
+        // Under Wine a Unix link shows its target's times and is deleted through to its
+        // target: it is passed over, as an entry whose own times cannot be read.
+        if (info.bLink && UnderWine()) return false;
+        times.lastAccess = FromFileTime(info.lastAccess);
+        times.lastWrite = FromFileTime(info.lastWrite);
+        times.bMountPoint = info.bMountedVolume;
+        times.id = info.id;
+        // The deletion that usually follows must act on the very entry that was judged.
+        m_judgedName = name;
+        m_judgedId = info.id;
         return true;
+    }
+
+    void Forget() override { m_judgedName.Empty(); }
+
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override { return OpenChildFolder(name, true); }
+
+    // Opens a sub-folder on the way to another one: it need not be listable.
+    std::unique_ptr<Win32Folder> OpenChildFolder(const CString& name, bool bList) {
+        Handle h;
+        EntryInfo info;
+        const ACCESS_MASK access = bList ? kFolderAccess : FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+        if (!Open(name, access, FILE_DIRECTORY_FILE, h, info)) return nullptr;
+        // Checked on the handle itself: a reparse point of any kind is never entered.
+        if (info.bLink || !IsRealFolder(info.attributes)) return nullptr;
+        auto folder = std::make_unique<Win32Folder>(std::move(h), info.id, false);
+        if (bList && !folder->Prime()) return Fail(folder->m_error, nullptr);
+        return folder;
     }
 
     FolderId Id() override { return m_id; }
 
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override;
-
     Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame) override {
-        const std::string p = PathOf(name);
-        const std::wstring path = WidePath(p);
-        const DWORD a = GetFileAttributesW(path.c_str());
-        if (a == INVALID_FILE_ATTRIBUTES) return Removal::Changed;
-        FolderId id;
-        if (pSame && (!IdOf(p, id) || !(id == *pSame))) return Removal::Changed;
-        if (a & FILE_ATTRIBUTE_DIRECTORY) {
-            // A junction or a link to a folder: removing it removes the link only. A
-            // mounted volume is never removed.
-            if (!(a & FILE_ATTRIBUTE_REPARSE_POINT) || IsMountedVolume(path)) return Removal::Changed;
-            return Result(RemoveDirectoryW(path.c_str()));
-        }
-        if (!(a & FILE_ATTRIBUTE_READONLY)) return Result(DeleteFileW(path.c_str()));
-        if (!bReadOnlyToo) return Removal::ReadOnly;
-        // Deleting needs the attribute cleared; a failed deletion puts it back, with the
-        // termination signals held so that the file is never left changed.
-        TerminationHold hold;
-        if (!SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) return Result(FALSE);
-        if (DeleteFileW(path.c_str())) return Removal::Done;
-        const DWORD error = GetLastError();
-        SetFileAttributesW(path.c_str(), a & kSettableAttributes);
-        m_error = error;
-        return Removal::Failed;
+        const bool bJudged = m_judgedName == name;
+        const EntryId judged = m_judgedId;
+        Forget();
+        Handle h;
+        EntryInfo info;
+        if (const Outcome o = OpenForDeletion(name, h, info); o != Opened)
+            return o == Missing ? Removal::Changed : Removal::Failed;
+        if ((pSame && !(info.id == *pSame)) || (bJudged && !(info.id == judged))) return Removal::Changed;
+        if (info.bLink && UnderWine()) return Removal::Changed;  // Wine would delete its target
+        // A junction or a link to a folder is removed as the link; a folder, or a mounted
+        // volume, never here.
+        if ((info.attributes & FILE_ATTRIBUTE_DIRECTORY) && (!info.bLink || info.bMountedVolume))
+            return Removal::Changed;
+        const bool bReadOnly = (info.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (bReadOnly && !bReadOnlyToo) return Removal::ReadOnly;
+        return Delete(name, h, info);
     }
 
     Removal RemoveDirectory(const CString& name, const EntryId* pSame) override {
-        const std::string p = PathOf(name);
-        const std::wstring path = WidePath(p);
-        const DWORD a = GetFileAttributesW(path.c_str());
-        // A read-only folder stays, as a read-only file does; a reparse point is no folder.
-        if (!IsRealFolder(a)) return Removal::Changed;
-        FolderId id;
-        if (pSame && (!IdOf(p, id) || !(id == *pSame))) return Removal::Changed;
-        if (a & FILE_ATTRIBUTE_READONLY) return Removal::ReadOnly;
-        return Result(RemoveDirectoryW(path.c_str()));
+        Forget();
+        Handle h;
+        EntryInfo info;
+        if (const Outcome o = OpenForDeletion(name, h, info); o != Opened)
+            return o == Missing ? Removal::Changed : Removal::Failed;
+        // A reparse point is no folder; a read-only folder stays, as a read-only file does.
+        if (info.bLink || !IsRealFolder(info.attributes)) return Removal::Changed;
+        if (pSame && !(info.id == *pSame)) return Removal::Changed;
+        if (info.attributes & FILE_ATTRIBUTE_READONLY) return Removal::ReadOnly;
+        return Delete(name, h, info);
     }
 
     CString LastError() const override { return ErrorText(m_error); }
 
-    void SetDriveRoot(bool driveRoot) { m_driveRoot = driveRoot; }
-
 private:
-    std::string PathOf(const CString& name) const { return m_prefix + name.str(); }
+    enum Outcome { Opened, Missing, Refused };
 
-    HANDLE m_find;
-    WIN32_FIND_DATAW m_pending;
-    bool m_hasPending = true;
-    bool m_driveRoot = false;
-    std::string m_prefix;  // the folder's path, ending in a backslash
-    FolderId m_id;         // read when the listing began
-    DWORD m_error = 0;     // of the last operation that failed
-
-    Removal Result(BOOL ok) {
-        if (ok) return Removal::Done;
-        m_error = GetLastError();
-        return m_error == ERROR_FILE_NOT_FOUND || m_error == ERROR_PATH_NOT_FOUND || m_error == ERROR_DIR_NOT_EMPTY
-                   ? Removal::Changed
-                   : Removal::Failed;
+    bool Fill() {
+        if (!m_buffer) m_buffer = std::make_unique<std::uint64_t[]>(kBufferBytes / 8);
+        const auto kind = m_listed ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+        m_listed = true;
+        m_offset = 0;
+        m_haveEntries = GetFileInformationByHandleEx(m_dir.get(), kind, m_buffer.get(), kBufferBytes) != 0;
+        if (!m_haveEntries && GetLastError() != ERROR_NO_MORE_FILES) m_error = GetLastError();
+        return m_haveEntries;
     }
+
+    // Opens an entry and reads what its handle says; false (the reason kept) when it
+    // cannot be opened or is not the entry the listing gave under that name.
+    bool Open(const CString& name, ACCESS_MASK access, ULONG options, Handle& h, EntryInfo& info) {
+        const NTSTATUS status = OpenRelative(m_dir.get(), name, access, options, h);
+        if (status < 0)
+            return Fail(status == kStatusDeletePending ? ERROR_FILE_NOT_FOUND : RtlNtStatusToDosError(status), false);
+        if (!ReadInfo(h.get(), info)) return Fail(GetLastError(), false);
+        if (name == m_listedName) {
+            // Swapped since the listing: not the entry that was listed.
+            if (m_listedFileId != 0 && info.id.inode != m_listedFileId) return Fail(ERROR_FILE_NOT_FOUND, false);
+            // Wine shows a Unix link to a folder as a reparse point in listings only.
+            if (m_listedAttributes & FILE_ATTRIBUTE_REPARSE_POINT) info.bLink = true;
+        }
+        if ((info.attributes & FILE_ATTRIBUTE_DIRECTORY) && (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            info.bMountedVolume = IsMountedVolume(h.get());
+        if (!info.bLink && UnderWine()) info.bLink = IsWineUnixLink(name, h.get());
+        return true;
+    }
+
+    // Wine opens a Unix link as its target and names the handle after the target: an entry
+    // whose handle is not named this folder's name plus its own is reached through a link.
+    bool IsWineUnixLink(const CString& name, HANDLE h) {
+        if (m_finalPath.empty()) m_finalPath = FinalPath(m_dir.get());
+        std::wstring expected = m_finalPath;
+        if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
+        expected += Utf8ToWide(name.str());
+        const std::wstring actual = FinalPath(h);
+        return m_finalPath.empty() || actual.empty() || !SameNameIgnoringCase(actual, expected);
+    }
+
+    // With the right to change attributes when it can be had: only needed where the
+    // system cannot ignore the read-only attribute while deleting.
+    Outcome OpenForDeletion(const CString& name, Handle& h, EntryInfo& info) {
+        if (Open(name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, h, info) ||
+            Open(name, DELETE | FILE_READ_ATTRIBUTES, 0, h, info))
+            return Opened;
+        return IsGone(m_error) ? Missing : Refused;
+    }
+
+    // Deletes an entry through its own handle.
+    Removal Delete(const CString& name, Handle& h, const EntryInfo& info) {
+        const bool bReadOnly = (info.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        DispositionInfoEx ex{kDispositionDelete | kDispositionPosixSemantics |
+                             (bReadOnly ? kDispositionIgnoreReadOnly : 0)};
+        if (SetFileInformationByHandle(h.get(), kFileDispositionInfoEx, &ex, sizeof ex)) return Removal::Done;
+        const DWORD error = GetLastError();
+        if (error != ERROR_INVALID_PARAMETER && error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED)
+            return Result(error);
+        FILE_DISPOSITION_INFO disposition{TRUE};
+        if (!bReadOnly)
+            return Result(SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition)
+                              ? 0
+                              : GetLastError());
+        // An older system deletes only what is not read-only: the attribute is cleared
+        // through the handle and set again whatever happens, with the termination events
+        // held, so that neither the file nor another hard link of it keeps it cleared.
+        TerminationHold hold;
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = info.attributes & kSettableAttributes & ~FILE_ATTRIBUTE_READONLY;
+        if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileInformationByHandle(h.get(), FileBasicInfo, &basic, sizeof basic)) return Result(GetLastError());
+        const bool bMarked = SetFileInformationByHandle(h.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        const DWORD markError = bMarked ? 0 : GetLastError();
+        basic.FileAttributes = info.attributes & kSettableAttributes;
+        SetFileInformationByHandle(h.get(), FileBasicInfo, &basic, sizeof basic);
+        h.Close();  // the deletion happens here
+        if (!bMarked) return Result(markError);
+        // Another hard link keeps the file, with its attribute; this name must be gone.
+        Handle again;
+        EntryInfo now;
+        if (info.links > 1 && Open(name, FILE_READ_ATTRIBUTES, 0, again, now) && now.id == info.id)
+            return Result(ERROR_ACCESS_DENIED);
+        return Removal::Done;
+    }
+
+    Removal Result(DWORD error) {
+        if (error == 0) return Removal::Done;
+        m_error = error;
+        return IsGone(error) ? Removal::Changed : Removal::Failed;
+    }
+
+    template <class T>
+    T Fail(DWORD error, T result) {
+        m_error = error;
+        return result;
+    }
+
+    static constexpr DWORD kBufferBytes = 32 * 1024;
+
+    Handle m_dir;  // listed through, and every entry opened relative to it
+    FolderId m_id;
+    bool m_driveRoot;
+    std::unique_ptr<std::uint64_t[]> m_buffer;  // the listing's current batch
+    size_t m_offset = 0;
+    bool m_haveEntries = false;
+    bool m_listed = false;
+    CString m_listedName;  // the entry Next gave last, as the listing gave it
+    DWORD m_listedAttributes = 0;
+    std::uint64_t m_listedFileId = 0;
+    CString m_judgedName;  // the entry GetTimes read last, and which one it was
+    EntryId m_judgedId;
+    std::wstring m_finalPath;  // under Wine: this folder's path as the system names it
+    DWORD m_error = 0;         // of the last operation that failed
 };
 
-std::unique_ptr<Folder> OpenListing(const std::string& prefix) {
-    FolderId id;
-    DWORD attributes = 0;
-    if (!IdOf(prefix, id, &attributes) || !IsRealFolder(attributes)) return nullptr;
-    WIN32_FIND_DATAW data;
-    HANDLE find =
-        FindFirstFileExW(WidePath(prefix + "*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE) return nullptr;
-    auto folder = std::make_unique<Win32Folder>(find, data, prefix, id);
-    folder->SetDriveRoot(IsDriveRoot(prefix));
-    return folder;
+// Opens a drive's root ("C:\") or a share's ("\\server\share\") by path: the one folder
+// reached by name. Everything below it is opened relative to it.
+std::unique_ptr<Win32Folder> OpenRoot(const std::string& root) {
+    std::wstring path = Utf8ToWide(root);
+    path = path.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
+    Handle h(CreateFileW(path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    EntryInfo info;
+    if (!h || !ReadInfo(h.get(), info) || !(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    return std::make_unique<Win32Folder>(std::move(h), info.id, true);
 }
 
-// True when a folder below the drive root on the way to prefix is a reparse point: the
-// folders the program names come from listings and are never reached through a link.
-bool ThroughReparsePoint(const std::string& prefix) {
-    size_t pos = prefix.rfind("\\\\", 0) == 0 ? prefix.find('\\', prefix.find('\\', 2) + 1) : prefix.find('\\');
-    while (pos != std::string::npos && (pos = prefix.find('\\', pos + 1)) != std::string::npos) {
-        const DWORD a = AttributesOf(prefix.substr(0, pos));
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    }
-    return false;
-}
-
-std::unique_ptr<Folder> Win32Folder::OpenSubfolder(const CString& name) {
-    const std::string path = PathOf(name);
-    if (!IsRealFolder(AttributesOf(path))) return nullptr;  // a reparse point is never entered
-    return OpenListing(path + "\\");
+// The length of a prefix's root: "C:\" or "\\server\share\"; 0 for anything else.
+size_t RootLength(const std::string& prefix) {
+    if (prefix.size() >= 3 && prefix[1] == ':' && prefix[2] == '\\') return 3;
+    if (prefix.rfind("\\\\", 0) != 0 || prefix.rfind("\\\\?\\", 0) == 0 || prefix.rfind("\\\\.\\", 0) == 0) return 0;
+    const size_t server = prefix.find('\\', 2);
+    if (server == std::string::npos || server == 2) return 0;
+    const size_t share = prefix.find('\\', server + 1);
+    return share == std::string::npos || share == server + 1 ? 0 : share + 1;
 }
 
 class Win32FileSystem : public FileSystem {
@@ -257,6 +490,9 @@ public:
     const char* OptionMarkers() const override { return "/-"; }
     bool NamesCompareUpperCased() const override { return true; }
 
+    // Walks from the root one folder at a time, each opened relative to the one above it
+    // and refused when it is a reparse point: the folders the program names come from
+    // listings and are never reached through a link.
     std::unique_ptr<Folder> OpenFolder(const CString& pattern) override {
         const std::string& p = pattern.str();
         if (p.size() < 4 || p.compare(p.size() - 3, 3, "*.*") != 0) return nullptr;
@@ -267,8 +503,17 @@ public:
             if (c == '\\' && i > 1 && prefix.back() == '\\') continue;  // a share's leading "\\" stays
             prefix += c;
         }
-        if (prefix.back() != '\\' || ThroughReparsePoint(prefix)) return nullptr;
-        return OpenListing(prefix);
+        const size_t rootLength = RootLength(prefix);
+        if (rootLength == 0 || prefix.back() != '\\') return nullptr;
+        std::unique_ptr<Win32Folder> folder = OpenRoot(prefix.substr(0, rootLength));
+        for (size_t pos = rootLength; folder && pos < prefix.size();) {
+            const size_t end = prefix.find('\\', pos);
+            const bool bLast = end + 1 == prefix.size();
+            folder = folder->OpenChildFolder(CString(prefix.substr(pos, end - pos)), bLast);
+            if (bLast) return folder;
+            pos = end + 1;
+        }
+        return folder && folder->Prime() ? std::move(folder) : nullptr;
     }
 
     bool Exists(const CString& path) override {

@@ -230,19 +230,70 @@ TEST_F(Win32FileSystemTest, DriveRootWalkAndSweep) {
     drive.Remove("new-" + name);
 }
 
-// Junctions and links below the start folder are entries of their own. Wine cannot make
-// them (CreateSymbolicLinkW reports success and makes nothing), and what Wine shows for a
-// Unix link is deleted through to its target: this runs on a real Windows only.
-TEST_F(Win32FileSystemTest, LinkToAFolderIsRemovedAsTheLinkOnly) {
-    if (RunningUnderWine()) GTEST_SKIP() << "Wine cannot create links or junctions";
-    WinTempDir outside;
-    outside.File("keep.tmp", kOld);
-    tmp.Folder("start");
-    if (!MakeFolderLink(tmp / "start\\link.tmp", outside.path()))
-        GTEST_SKIP() << "no right to create symbolic links here";
-    Sweep(tmp / "start", true, true, -1);  // a negative age: everything is old
-    EXPECT_FALSE(tmp.Exists("start\\link.tmp"));
-    EXPECT_TRUE(outside.Exists("keep.tmp"));
+// Links below the start folder are entries of their own: never entered, their targets
+// never touched, whatever their names. On Windows they are junctions, and a matching one
+// goes as the link itself. Under Wine they are Unix links, which Wine shows as a folder
+// with the reparse attribute or as a plain file and deletes through to the target: they
+// stay, passed over.
+TEST_F(Win32FileSystemTest, LinksAreNeverFollowed) {
+    tmp.File("Canary\\target.tmp", kOld);
+    tmp.File("CanaryDir\\old.tmp", kOld);
+    tmp.Folder("EmptyCanary", kOld);
+    tmp.File("Start\\plain.tmp", kOld);
+    ASSERT_TRUE(MakeFolderLink(tmp / "Start\\dir.tmp", tmp / "CanaryDir"));
+    ASSERT_TRUE(MakeFolderLink(tmp / "Start\\Empty", tmp / "EmptyCanary"));  // an old, empty "folder"
+    const bool bWine = RunningUnderWine();
+    if (bWine) {
+        ASSERT_TRUE(MakeUnixLink(tmp / "Start\\file.tmp", tmp / "Canary\\target.tmp"));
+    }
+    dlg.m_bReadOnly = TRUE;
+    for (bool bPrompt : {false, true}) {
+        SCOPED_TRACE(bPrompt ? "with questions" : "without");
+        boxes.SetFallback(IDYES);
+        dlg.SweepFolder((tmp / "Start\\*.*").c_str(), -1, bPrompt, true, false, true);  // everything is old
+        EXPECT_TRUE(tmp.Exists("Canary\\target.tmp"));
+        EXPECT_TRUE(tmp.Exists("CanaryDir\\old.tmp"));
+        EXPECT_TRUE(tmp.Exists("EmptyCanary"));
+        EXPECT_FALSE(tmp.Exists("Start\\plain.tmp"));
+        EXPECT_EQ(IsLink(tmp / "Start\\dir.tmp"), bWine);
+        EXPECT_TRUE(IsLink(tmp / "Start\\Empty"));
+        for (const auto& box : boxes.boxes) EXPECT_EQ(box.text.find("Canary"), std::string::npos) << box.text;
+    }
+}
+
+// A read-only file goes with /r without its attribute ever being cleared for good: a hard
+// link of it elsewhere (the same file) keeps the attribute.
+TEST_F(Win32FileSystemTest, ReadOnlyFileGoesAndItsOtherHardLinkKeepsTheAttribute) {
+    tmp.File("Start\\ro.tmp", kOld);
+    tmp.Folder("Elsewhere");
+    ASSERT_TRUE(MakeHardLink(tmp / "Elsewhere\\ro.tmp", tmp / "Start\\ro.tmp"));
+    tmp.SetReadOnly("Start\\ro.tmp", true);
+    ASSERT_TRUE(tmp.IsReadOnly("Elsewhere\\ro.tmp"));
+
+    Sweep(tmp / "Start", false, false);
+    EXPECT_TRUE(tmp.Exists("Start\\ro.tmp"));  // without /r it stays
+
+    dlg.m_bReadOnly = TRUE;
+    Sweep(tmp / "Start", false, false);
+    EXPECT_FALSE(tmp.Exists("Start\\ro.tmp"));
+    EXPECT_TRUE(tmp.Exists("Elsewhere\\ro.tmp"));
+    EXPECT_TRUE(tmp.IsReadOnly("Elsewhere\\ro.tmp"));
+}
+
+// A file someone holds open without sharing its deletion stays, and the sweep counts it as
+// a failure in the system's own words; the rest of the folder goes.
+TEST_F(Win32FileSystemTest, FileInUseIsAFailureInTheSystemsWords) {
+    tmp.File("Start\\busy.tmp", kOld);
+    tmp.File("Start\\free.tmp", kOld);
+    HeldFile held(tmp / "Start\\busy.tmp");
+    ASSERT_TRUE(held.IsOpen());
+    Sweep(tmp / "Start", false, false);
+    EXPECT_TRUE(tmp.Exists("Start\\busy.tmp"));
+    EXPECT_FALSE(tmp.Exists("Start\\free.tmp"));
+    const std::vector<SweepTally::Failure> failures = dlg.m_tally.Failures();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].reason.str(), SystemErrorText(32));  // ERROR_SHARING_VIOLATION
+    EXPECT_EQ(failures[0].example.str(), tmp / "Start\\busy.tmp");
 }
 
 }  // namespace

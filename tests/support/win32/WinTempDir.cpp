@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
+#include <winioctl.h>
+
+#include <atomic>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/win32/Utf8.h"
 
@@ -58,7 +63,10 @@ WinTempDir::WinTempDir() {
 }
 
 WinTempDir::~WinTempDir() {
-    if (!m_keepRoot) RemoveTree(Utf8ToWide(m_path));
+    if (m_keepRoot) return;
+    // Under Wine, Unix links a test left behind go as links, never through to their targets.
+    if (RunningUnderWine()) RunUnixShell("rm -rf " + UnixPathOf(m_path));
+    RemoveTree(Utf8ToWide(m_path));
 }
 
 bool WinTempDir::TryFile(const std::string& rel, std::int64_t written) {
@@ -156,11 +164,138 @@ std::string OwnFolder() {
     return self.substr(0, self.find_last_of('\\'));
 }
 
-bool MakeFolderLink(const std::string& link, const std::string& target) {
-    const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;  // unprivileged, in developer mode
-    if (!CreateSymbolicLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(target).c_str(), flags)) return false;
-    const DWORD a = GetFileAttributesW(Utf8ToWide(link).c_str());
+namespace {
+// A junction: a mount-point reparse point naming a folder, which needs no privilege.
+bool MakeJunction(const std::wstring& link, const std::wstring& target) {
+    if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+    const std::wstring substitute = L"\\??\\" + target;
+    const USHORT subBytes = static_cast<USHORT>(substitute.size() * 2),
+                 printBytes = static_cast<USHORT>(target.size() * 2);
+    std::vector<BYTE> buf(8 + 8 + subBytes + 2 + printBytes + 2);
+    auto put16 = [&](size_t at, USHORT v) { memcpy(&buf[at], &v, 2); };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    memcpy(&buf[0], &tag, 4);
+    put16(4, static_cast<USHORT>(buf.size() - 8));
+    put16(8, 0);
+    put16(10, subBytes);
+    put16(12, static_cast<USHORT>(subBytes + 2));
+    put16(14, printBytes);
+    memcpy(&buf[16], substitute.c_str(), subBytes);
+    memcpy(&buf[16 + subBytes + 2], target.c_str(), printBytes);
+    HANDLE h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD n = 0;
+    const bool ok =
+        h != INVALID_HANDLE_VALUE && DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, buf.data(),
+                                                     static_cast<DWORD>(buf.size()), nullptr, 0, &n, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!ok) RemoveDirectoryW(link.c_str());
+    return ok;
+}
+
+std::atomic<unsigned> g_shellRuns{0};
+}  // namespace
+
+bool IsLink(const std::string& path) {
+    const DWORD a = GetFileAttributesW(Utf8ToWide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+    if (MakeJunction(Utf8ToWide(link), Utf8ToWide(target))) return IsLink(link);
+    return RunningUnderWine() && MakeUnixLink(link, target);
+}
+
+bool MakeUnixLink(const std::string& link, const std::string& target) {
+    return RunningUnderWine() && RunUnixShell("ln -s " + UnixPathOf(target) + " " + UnixPathOf(link));
+}
+
+bool RemoveLink(const std::string& link) {
+    if (RunningUnderWine()) return RunUnixShell("rm -f " + UnixPathOf(link));
+    return RemoveDirectoryW(Utf8ToWide(link).c_str()) || DeleteFileW(Utf8ToWide(link).c_str());
+}
+
+bool MovePath(const std::string& from, const std::string& to) {
+    return MoveFileExW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), 0) != 0;
+}
+
+bool SwapForLink(const std::string& folder, const std::string& aside, const std::string& target) {
+    if (RunningUnderWine())
+        return RunUnixShell("mv " + UnixPathOf(folder) + " " + UnixPathOf(aside) + " && ln -s " + UnixPathOf(target) +
+                            " " + UnixPathOf(folder)) &&
+               IsLink(folder);
+    return MovePath(folder, aside) && MakeFolderLink(folder, target);
+}
+
+bool SwapBack(const std::string& folder, const std::string& aside) {
+    if (RunningUnderWine())
+        return RunUnixShell("rm " + UnixPathOf(folder) + " && mv " + UnixPathOf(aside) + " " + UnixPathOf(folder)) &&
+               !IsLink(folder);
+    return RemoveLink(folder) && MovePath(aside, folder);
+}
+
+bool MakeHardLink(const std::string& link, const std::string& existing) {
+    return CreateHardLinkW(Utf8ToWide(link).c_str(), Utf8ToWide(existing).c_str(), nullptr) != 0;
+}
+
+std::string UnixPathOf(const std::string& path) {
+    using GetUnixName = char*(CDECL*)(const wchar_t*);
+    auto get = reinterpret_cast<GetUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = get ? get(Utf8ToWide(path).c_str()) : nullptr;
+    if (!unix) return std::string();
+    std::string quoted = "'";
+    for (const char* c = unix; *c; ++c) quoted += *c == '\'' ? std::string("'\\''") : std::string(1, *c);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return quoted + "'";
+}
+
+bool RunUnixShell(const std::string& script, bool bWait) {
+    if (!RunningUnderWine()) return false;
+    wchar_t base[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, base);
+    const std::string marker = WideToUtf8(base, wcslen(base)) + "varnok-sh-" + std::to_string(GetCurrentProcessId()) +
+                               "-" + std::to_string(++g_shellRuns);
+    std::string full = "(" + script + ")";
+    if (bWait) full += "; touch " + UnixPathOf(marker);
+    std::string quoted = "/bin/sh -c \"";
+    for (char c : full) {
+        if (c == '"') quoted += '\\';
+        quoted += c;
+    }
+    std::wstring cmd = Utf8ToWide(quoted + "\"");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (!bWait) return true;
+    const std::wstring wideMarker = Utf8ToWide(marker);
+    for (int i = 0; i < 2000; ++i, Sleep(10))
+        if (GetFileAttributesW(wideMarker.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return DeleteFileW(wideMarker.c_str()) != 0;
+    return false;
+}
+
+HeldFile::HeldFile(const std::string& path) {
+    HANDLE h = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    m_handle = h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+HeldFile::~HeldFile() {
+    if (m_handle) CloseHandle(m_handle);
+}
+
+std::string SystemErrorText(unsigned long code) {
+    wchar_t* text = nullptr;
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string s = n ? WideToUtf8(text, n) : std::string();
+    if (text) LocalFree(text);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
 }
 
 bool RunningUnderWine() {

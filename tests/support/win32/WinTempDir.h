@@ -43,7 +43,42 @@ bool SetCurrentFolder(const std::string& path);
 int RunCommandLine(const std::string& commandLine, unsigned timeoutMs = 60000);
 // This test program's own folder.
 std::string OwnFolder();
-// A symbolic link to a folder; false when it cannot be made (or was not really made).
+// A link to a folder, as an unprivileged user can make one: a junction on Windows, a Unix
+// symbolic link under Wine (which cannot make junctions); false when none could be made.
+// Under Wine, deleting a Unix link through Windows deletes its target: point one only at
+// a canary inside the test's own folder, and remove it with RemoveLink.
 bool MakeFolderLink(const std::string& link, const std::string& target);
+// Under Wine: a Unix symbolic link to a file or a folder.
+bool MakeUnixLink(const std::string& link, const std::string& target);
+// Removes a link made by the two above, never its target.
+bool RemoveLink(const std::string& link);
+bool IsLink(const std::string& path);                           // a reparse point (under Wine: a Unix link to a folder)
+bool MovePath(const std::string& from, const std::string& to);  // a rename, as MoveFileEx makes it
+// Moves a folder aside and puts a link to target in its place, as an attacker would: under
+// Wine with Unix calls, which no Windows sharing mode stops; false when it could not.
+bool SwapForLink(const std::string& folder, const std::string& aside, const std::string& target);
+// Removes the link and puts the folder back.
+bool SwapBack(const std::string& folder, const std::string& aside);
+bool MakeHardLink(const std::string& link, const std::string& existing);
+// A file held open, shared for reading only, while it lives: no one can delete it.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool IsOpen() const { return m_handle != nullptr; }
+
+private:
+    void* m_handle = nullptr;
+};
+// The system's words for an error code, as FormatMessage gives them.
+std::string SystemErrorText(unsigned long code);
 // True when running under Wine.
 bool RunningUnderWine();
+// Under Wine: the Unix path of a Windows path, quoted for the shell; empty elsewhere.
+std::string UnixPathOf(const std::string& path);
+// Under Wine: runs a Unix shell script. Wine gives no handle to a Unix process: with
+// bWait the script's end is awaited through a marker file (false when it did not end in
+// 20 s); without it, the script runs on alone.
+bool RunUnixShell(const std::string& script, bool bWait = true);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The setup program as an administrator runs it, under Wine: installed silently (/S), the
+# installed program's quiet run, then uninstalled silently; what each step leaves behind
+# is checked. Run by scripts/test-windows.sh inside its Wine session (DISPLAY and
+# WINEPREFIX set), with the setup program as argument.
+set -euo pipefail
+setup="$1"
+wine=/usr/lib/wine/wine64
+drive_c="$WINEPREFIX/drive_c"
+dir="$drive_c/Program Files/Varnok"
+menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Varnok"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnok'
+fail() {
+    echo "varnok installer test: $*" >&2
+    exit 1
+}
+# Every Wine run has a time-out: a message box would wait for OK forever.
+run() { timeout 120 "$wine" "$@"; }
+
+run "$setup" /S || fail "the silent install failed ($?)"
+for f in varnok.exe varnok.chm readme.txt LICENSE.txt THIRD-PARTY-NOTICES.txt Uninstall.exe; do
+    [ -f "$dir/$f" ] || fail "not installed: Program Files\\Varnok\\$f"
+done
+[ -f "$menu/Varnok.lnk" ] || fail "no Start-menu shortcut: $(ls -R "$drive_c/ProgramData/Microsoft/Windows/Start Menu" 2>&1)"
+entry="$(run reg query "$key" 2>/dev/null | tr -d '\r')" || fail "not listed in Apps ($key)"
+for value in 'DisplayName\s+REG_SZ\s+Varnok$' 'UninstallString\s+REG_SZ\s+"C:\\Program Files\\Varnok\\Uninstall.exe"' \
+    'DisplayIcon\s+REG_SZ\s+C:\\Program Files\\Varnok\\varnok.exe'; do
+    grep -Eq "$value" <<<"$entry" || fail "the Apps entry lacks $value: $entry"
+done
+
+# The installed program's quiet run.
+app="$drive_c/varnok-installer-test/App"
+rm -rf "$drive_c/varnok-installer-test"
+mkdir -p "$app"
+touch -d 2000-01-01 "$app/old.tmp" "$app/old.log"
+touch "$app/new.tmp"
+code=0
+run 'C:\Program Files\Varnok\varnok.exe' /q /-c /n:30 'C:\varnok-installer-test\App\*.tmp' || code=$?
+[ "$code" -eq 1 ] || fail "the installed program's quiet run ended with $code, not 1"
+[ ! -e "$app/old.tmp" ] && [ -e "$app/new.tmp" ] && [ -e "$app/old.log" ] ||
+    fail "the quiet run deleted the wrong files: $(ls "$app")"
+rm -rf "$drive_c/varnok-installer-test"
+
+# The uninstaller copies itself away and runs from there: wait for it to finish.
+run 'C:\Program Files\Varnok\Uninstall.exe' /S || fail "the silent uninstall failed to start"
+for _ in $(seq 600); do
+    [ -e "$dir" ] || break
+    sleep 0.1
+done
+[ ! -e "$dir" ] || fail "left behind: $(ls "$dir")"
+[ ! -e "$menu" ] || fail "the Start-menu folder is left behind"
+if run reg query "$key" >/dev/null 2>&1; then fail "still listed in Apps"; fi
+echo "varnok: $(basename "$setup"): installed, ran and uninstalled silently"
