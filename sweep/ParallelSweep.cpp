@@ -321,6 +321,9 @@ private:
                 std::lock_guard<std::mutex> lock(m_taskMutex);
                 --m_outstanding;
             }
+            // Finished: it lets go of the folder above, so that a chain of any depth is freed
+            // one folder at a time rather than by a recursion as deep as the chain.
+            node->parent.reset();
             if (parent->pending.fetch_sub(1) != 1) return;
             node = std::move(parent);
         }

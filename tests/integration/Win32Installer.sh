@@ -41,10 +41,11 @@ run 'C:\Program Files\Varnok\varnok.exe' /q /-c /n:30 'C:\varnok-installer-test\
     fail "the quiet run deleted the wrong files: $(ls "$app")"
 rm -rf "$drive_c/varnok-installer-test"
 
-# The uninstaller copies itself away and runs from there: wait for it to finish.
+# The uninstaller copies itself away and runs from there: wait for it to finish (the
+# program's folder goes before the Start-menu one).
 run 'C:\Program Files\Varnok\Uninstall.exe' /S || fail "the silent uninstall failed to start"
 for _ in $(seq 600); do
-    [ -e "$dir" ] || break
+    [ -e "$dir" ] || [ -e "$menu" ] || break
     sleep 0.1
 done
 [ ! -e "$dir" ] || fail "left behind: $(ls "$dir")"
