@@ -277,6 +277,10 @@ public:
     bool IsShown() const override { return m_dialog->isVisible(); }
     int RunModal() override;
     void EndDialog(int result) override;
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop) override {
+        AfxQtRunWhileBusy(m_dialog.data(), work, onTick, onStop);
+    }
 
     void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { m_owner.SendMessage(message, wParam, lParam); }
     void ShowSystemMenu(const QPoint& globalPos);
