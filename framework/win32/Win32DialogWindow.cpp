@@ -102,9 +102,9 @@ public:
     bool IsShown() const override { return m_dialog.IsShown(); }
     int RunModal() override { return m_dialog.RunModal(); }
     void EndDialog(int result) override { m_dialog.EndDialog(result); }
-    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>&,
-                      const std::function<void()>&) override {
-        work();
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop) override {
+        m_dialog.RunWhileBusy(work, onTick, onStop);
     }
 
 private:
