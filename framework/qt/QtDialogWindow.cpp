@@ -98,6 +98,13 @@ void VarnokTreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
+QModelIndex VarnokTreeWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // The toolkit scrolls sideways instead, a step each time, until no name shows.
+    const QModelIndex current = currentIndex();
+    if (action == MoveRight && current.isValid() && !model()->hasChildren(current)) return current;
+    return QTreeWidget::moveCursor(action, modifiers);
+}
+
 void VarnokTreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
     if (!m_lines) {
         QTreeWidget::drawBranches(painter, rect, index);

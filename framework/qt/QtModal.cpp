@@ -106,7 +106,9 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
-    QRect frame(QPoint(), window->size().boundedTo(room.size()));
+    // The window manager's frame around it, as its owner has one: it must fit too.
+    const QSize decoration = owner && owner->isVisible() ? owner->frameGeometry().size() - owner->size() : QSize(0, 0);
+    QRect frame(QPoint(), (window->size() + decoration).boundedTo(room.size()));
     if (!owner) {
         frame.moveCenter(room.center());
     } else {
@@ -126,8 +128,8 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     // Never off the screen, so that its caption can be reached.
     frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
     frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
-    window->resize(frame.size());
-    window->move(frame.topLeft());
+    window->resize(frame.size() - decoration);
+    window->move(frame.topLeft());  // a window's position is its frame's
 }
 
 namespace {

@@ -381,6 +381,15 @@ TEST_F(MainDialog, FocusMarkTreeLinesAndSidewaysScrolling) {
     memory->AddFolder("C:\\" + std::string(120, 'n'));
     dlg->RefreshItem(reinterpret_cast<HTREEITEM>(drive));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tree()->horizontalScrollBar()->isVisible(); }, 2000));
+
+    // Right on an item without sub-folders leaves the names where they are.
+    QTreeWidgetItem* leaf = Find(drive, "Tall");
+    ASSERT_NE(leaf, nullptr);
+    Tree()->setCurrentItem(leaf);
+    Tree()->setFocus();
+    for (int i = 0; i < 8; ++i) QTest::keyClick(Tree(), Qt::Key_Right);
+    EXPECT_EQ(Tree()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Tree()->currentItem(), leaf);
 }
 
 // Not a check: writes the pictures for the README when VARNOK_SCREENSHOT_DIR is set.
