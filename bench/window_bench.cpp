@@ -63,7 +63,7 @@ double Delete(const std::string& master, const std::string& copy, bool bInWindow
     dlg.Create();
     QDialog* window = AfxGetQDialog(dlg);
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) std::exit(1);
     dlg.m_bQuiet = !bInWindow;  // after Create: a quiet start would sweep and end the process
     const auto start = std::chrono::steady_clock::now();
     dlg.OnDelete();

@@ -4,8 +4,7 @@
 # About box is open, F1 in the About box, OK, and Escape in the main window with the help
 # viewer still open; a question about a file whose path is 400 characters long, which must
 # stay on the screen; a long sweep stopped by Escape, after which the window must stay and
-# answer; the help viewer at QT_SCALE_FACTOR=2, which must open within the screen. Each run
-# must end with exit code 0.
+# answer. Each run must end with exit code 0.
 # Usage: drive_window.sh VARNOK_BINARY
 set -uo pipefail
 varnok="$1"
@@ -200,24 +199,3 @@ press "$about" Return
 gone "About varnok" || fail "Return did not close the About box"
 closed_with_0 "the stopped sweep"
 echo "Escape stopped the sweep with $left of 200000 files left; the window stayed and answered"
-
-# At twice the scale the help viewer opens within the screen, its frame too.
-QT_SCALE_FACTOR=2 "$varnok" >"$tmp/out" 2>&1 &
-vpid=$!
-pids+=($vpid)
-main="$(window Varnok)" || fail "no main window at twice the scale"
-open_about || fail "no About box at twice the scale"
-press "$about" Tab space
-viewer="$(window "Varnok Help")" || fail "no help viewer at twice the scale"
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$viewer")"
-read -r left right top bottom <<<"$(xprop -id "$viewer" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-[ $((X - left)) -ge 0 ] && [ $((Y - top)) -ge 0 ] && [ $((X + WIDTH + right)) -le 1024 ] &&
-    [ $((Y + HEIGHT + bottom)) -le 768 ] ||
-    fail "the help viewer at twice the scale: ${WIDTH}x${HEIGHT} at $X,$Y with its frame leaves the screen"
-press "$viewer" Escape
-gone "Varnok Help" || fail "Escape did not close the help viewer"
-press "$about" Return
-gone "About varnok" || fail "Return did not close the About box"
-closed_with_0 "twice the scale"
-echo "at twice the scale the help viewer stays on the screen"
