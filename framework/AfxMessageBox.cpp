@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/CWinApp.h"
 
@@ -120,6 +121,55 @@ CString EscapeControlCharacters(const CString& name) {
             out.append(s, i, n);
             i += n - 1;
         }
+    }
+    return CString(out);
+}
+
+namespace {
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }
+
+void WrapLine(const std::string& line, int maxWidth, const std::function<int(const std::string&)>& width,
+              std::string& out) {
+    size_t start = 0;
+    while (width(line.substr(start)) > maxWidth) {
+        // The longest piece from start that fits, one character at least (a binary search:
+        // widths grow with the piece).
+        std::vector<size_t> ends;
+        for (size_t i = start + 1; i <= line.size(); ++i)
+            if (i == line.size() || StartsCharacter(line[i])) ends.push_back(i);
+        size_t lo = 0, hi = ends.size() - 1;
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (width(line.substr(start, ends[mid] - start)) <= maxWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        size_t cut = ends[lo];
+        for (size_t k = cut; k > start + 1; --k)
+            if (line[k - 1] == '/' || line[k - 1] == '\\' || line[k - 1] == ' ') {
+                cut = k;
+                break;
+            }
+        if (cut >= line.size()) break;  // one character wider than the box: as it is
+        out.append(line, start, cut - start);
+        out += '\n';
+        start = cut;
+    }
+    out.append(line, start, std::string::npos);
+}
+}  // namespace
+
+CString WrapMessageText(const CString& text, int maxWidth, const std::function<int(const std::string&)>& width) {
+    const std::string& s = text.str();
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = s.find('\n', start);
+        WrapLine(s.substr(start, end == std::string::npos ? std::string::npos : end - start), maxWidth, width, out);
+        if (end == std::string::npos) break;
+        out += '\n';
+        start = end + 1;
     }
     return CString(out);
 }

@@ -1,6 +1,9 @@
 // Message boxes go through one replaceable presenter: the Qt one in a window,
 // the console one without a display, a scripted one in tests.
 #pragma once
+#include <functional>
+#include <string>
+
 #include "framework/CString.h"
 #include "framework/afxdefs.h"
 
@@ -27,6 +30,12 @@ void AfxWriteLine(const CString& line);
 // bytes that are not valid UTF-8 and for the marks that reorder text; every other
 // character as it is.
 CString EscapeControlCharacters(const CString& name);
+
+// A message laid out for a box at most maxWidth wide: each of its lines that is wider is
+// broken after the last path separator or blank that fits, else after the last character
+// that fits, so that a long path shows whole. Only line breaks are added: with them taken
+// out the text is as it was. width measures a piece of the text (UTF-8) as the box draws it.
+CString WrapMessageText(const CString& text, int maxWidth, const std::function<int(const std::string&)>& width);
 
 // As the framework: with no icon requested, OK boxes get the exclamation icon and
 // Yes/No boxes the question icon.

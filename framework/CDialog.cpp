@@ -118,3 +118,11 @@ CString CDialog::GetDlgItemText(int nID) const { return m_pWindow ? m_pWindow->G
 void CDialog::SetDlgItemText(int nID, const CString& text) {
     if (m_pWindow) m_pWindow->SetItemText(nID, text);
 }
+
+void CDialog::RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                           const std::function<void()>& onStop) {
+    if (m_pWindow)
+        m_pWindow->RunWhileBusy(work, onTick, onStop);
+    else
+        work();
+}

@@ -1,5 +1,6 @@
 // A modal dialog built from a template, with data exchange and a message map.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "framework/CString.h"
@@ -83,6 +84,9 @@ public:
 
     CString GetDlgItemText(int nID) const;
     void SetDlgItemText(int nID, const CString& text);
+    // Work that takes long, with the window kept alive (DialogWindow::RunWhileBusy).
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop);
     DialogWindow* GetWindow() const { return m_pWindow.get(); }
     int GetTemplateId() const { return m_nIDTemplate; }
 

@@ -1,5 +1,6 @@
 // The window a CDialog drives: made by the toolkit backend from a template.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "framework/CString.h"
@@ -30,6 +31,13 @@ public:
     virtual bool IsShown() const = 0;
     virtual int RunModal() = 0;  // shows the window and returns the EndDialog result
     virtual void EndDialog(int result) = 0;
+    // Long work that leaves the window alive: the work runs on a thread of its own while
+    // this thread repaints the window and calls onTick a few times a second; Escape and
+    // the close button call onStop, and every other key or click meant for the window is
+    // dropped, so that nothing typed meanwhile acts afterwards. Returns when the work is
+    // done. A window that is not shown runs the work at once on this thread.
+    virtual void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                              const std::function<void()>& onStop) = 0;
 };
 
 // Provided by the toolkit backend.

@@ -38,6 +38,10 @@ public:
     // Shows the toolkit's window, unless the dialog ended while it initialised.
     int RunModal() override;
     void EndDialog(int result) override { Target()->EndDialog(result); }
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop) override {
+        Target()->RunWhileBusy(work, onTick, onStop);
+    }
 
     // The window that answers now: the one in memory until realised, then the toolkit's.
     DialogWindow* Target() const { return m_real ? m_real.get() : const_cast<ModelDialogWindow*>(&m_model); }

@@ -36,6 +36,10 @@ public:
     bool IsShown() const override { return m_shown; }
     int RunModal() override;
     void EndDialog(int result) override;
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>&,
+                      const std::function<void()>&) override {
+        work();
+    }
 
     // What the dialog set, for whoever shows the window later (and for tests).
     const DialogTemplate& Template() const { return m_tmpl; }

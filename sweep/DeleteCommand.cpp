@@ -1,9 +1,38 @@
-// The Delete button: confirm, split the file type, sweep the selected folder.
+// The Delete button: confirm, split the file type, sweep the selected folder, say what came
+// of it.
+#include <string>
+
 #include "framework/AfxMessageBox.h"
 #include "framework/WaitCursor.h"
 #include "sweep/Age.h"
 #include "ui/VarnokDlg.h"
 #include "ui/resource.h"
+
+namespace {
+CString Count(long n, const char* one, const char* many) {
+    return CString(std::to_string(n).c_str()) + " " + (n == 1 ? one : many);
+}
+
+// The status line while a sweep runs: where it is, and what has gone so far.
+CString ProgressText(const SweepTally& tally, const CString& strStart) {
+    CString folder = tally.Folder();
+    if (folder.IsEmpty()) folder = strStart;
+    return "Deleting in " + folder + ": " + Count(tally.nFiles, "file", "files") + " and " +
+           Count(tally.nFolders, "folder", "folders") + " so far";
+}
+
+// The one message that ends a Delete: what went, whether it was stopped, and per cause
+// what could not go, with one example each.
+CString SummaryText(const SweepTally& tally, bool bStopped) {
+    CString text =
+        "Deleted " + Count(tally.nFiles, "file", "files") + " and " + Count(tally.nFolders, "folder", "folders") + ".";
+    if (bStopped) text += "\nThe deletion was stopped before it was done.";
+    for (const SweepTally::Failure& f : tally.Failures())
+        text += "\n" + Count(f.count, "entry", "entries") + " could not be deleted: " + f.reason + "\nfor example " +
+                AfxMessageName(f.example);
+    return text;
+}
+}  // namespace
 
 void CVarnokDlg::OnDelete() {
     HTREEITEM hItem = m_pTree ? m_pTree->GetSelectedItem() : nullptr;
@@ -45,11 +74,44 @@ void CVarnokDlg::OnDelete() {
 
     SplitFileType();
     const CString strItemPath = GetItemPath(hItem);
-    SetDlgItemText(IDC_STATUS, strItemPath + m_strFileType);
+    const CString strStatus = strItemPath + m_strFileType;
+    SetDlgItemText(IDC_STATUS, strStatus);
 
-    SweepFolder(strItemPath + "*.*", nDays, m_bPrompt != 0, m_bSubDirs != 0, m_bLastAccess != 0, m_bDeleteDirs != 0);
+    bool bStopped = false;
+    auto sweep = [&] {
+        bStopped = SweepFolder(strItemPath + "*.*", nDays, m_bPrompt != 0, m_bSubDirs != 0, m_bLastAccess != 0,
+                               m_bDeleteDirs != 0);
+    };
+    if (m_bQuiet || m_bPrompt) {
+        // A quiet run has no window to keep alive; questions are asked from the window's
+        // own thread.
+        sweep();
+    } else {
+        // The window stays alive and shows how far the sweep has come; Escape stops it.
+        bool bStopAsked = false;
+        m_bHoldSweepMessages = true;
+        RunWhileBusy(
+            sweep,
+            [&] {
+                // The sweep clears the flag as it starts: a stop asked before that is asked again.
+                if (bStopAsked) m_tally.bStop = true;
+                SetDlgItemText(IDC_STATUS, ProgressText(m_tally, strItemPath));
+            },
+            [&] {
+                bStopAsked = true;
+                m_tally.bStop = true;
+            });
+        m_bHoldSweepMessages = false;
+        SetDlgItemText(IDC_STATUS, strStatus);
+        ShowSweepMessages();
+        bStopped = bStopped || bStopAsked;
+    }
 
     if (m_bDeleteDirs && m_pTree->ItemHasChildren(hItem)) RefreshItem(hItem);
 
     EndWaitCursor();
+
+    if (!m_bQuiet)
+        AfxMessageBox(SummaryText(m_tally, bStopped),
+                      (m_tally.Failures().empty() ? MB_ICONINFORMATION : MB_ICONERROR) | MB_OK);
 }

@@ -98,6 +98,13 @@ void VarnokTreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
+QModelIndex VarnokTreeWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // The toolkit scrolls sideways instead, a step each time, until no name shows.
+    const QModelIndex current = currentIndex();
+    if (action == MoveRight && current.isValid() && !model()->hasChildren(current)) return current;
+    return QTreeWidget::moveCursor(action, modifiers);
+}
+
 void VarnokTreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
     if (!m_lines) {
         QTreeWidget::drawBranches(painter, rect, index);
@@ -277,6 +284,10 @@ public:
     bool IsShown() const override { return m_dialog->isVisible(); }
     int RunModal() override;
     void EndDialog(int result) override;
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop) override {
+        AfxQtRunWhileBusy(m_dialog.data(), work, onTick, onStop);
+    }
 
     void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { m_owner.SendMessage(message, wParam, lParam); }
     void ShowSystemMenu(const QPoint& globalPos);

@@ -24,7 +24,8 @@ QWidget* AfxGetControl(CDialog& dlg, int id);
 
 // The tree control: dotted lines with expand buttons when the template asks for lines, a
 // horizontal scroll bar for long names, a click on an empty part that keeps the selection,
-// and every double-click, also on an empty part, reported to its dialog.
+// every double-click, also on an empty part, reported to its dialog, and Right on an item
+// without children doing nothing.
 class VarnokTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     bool m_lines = false;

@@ -1,51 +1,154 @@
 #include "framework/qt/QtMessagePresenter.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFontMetrics>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "framework/qt/QtModal.h"
 
 namespace {
-// The message's own line breaks are its only ones, as long as its longest line fits on the
-// screen; a longer one is wrapped rather than cut off.
-void KeepLineBreaks(QMessageBox& box, const QString& text) {
-    QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() * 9 / 10 - 120 : 600;
-    const QFontMetrics fm(box.font());
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        if (fm.horizontalAdvance(line) > room) return;
-    box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<div style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
-}
+
+// A message box as Windows draws one: the icon, the whole text, the buttons centred below.
+// The box grows with its text up to the screen's work area; a line too wide for it is
+// broken (after a path separator where it can be), and a text too tall for it scrolls.
+class MessageBox : public QDialog {
+public:
+    MessageBox(QWidget* owner, const QString& caption, const CString& text, UINT nType) : QDialog(owner) {
+        setObjectName(QStringLiteral("MessageBox"));
+        setWindowTitle(caption);
+        const UINT buttons = nType & MB_TYPEMASK;
+        // A box without Cancel cannot be escaped from, but OK alone is Escape's answer.
+        m_escape = buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_OK ? IDOK : 0;
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (m_escape) flags |= Qt::WindowCloseButtonHint;
+        setWindowFlags(flags);
+
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        // The window manager's frame, as the owner has it; else about a caption's height.
+        const QSize frame = owner && owner->isVisible()
+                                ? owner->frameGeometry().size() - owner->size()
+                                : QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
+
+        auto* icon = new QLabel(this);
+        const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+        if (const QStyle::StandardPixmap pixmap = IconOf(nType); pixmap != QStyle::SP_CustomBase)
+            icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(iconSize, iconSize));
+        icon->setAlignment(Qt::AlignTop);
+
+        m_text = new QLabel(this);
+        m_text->setObjectName(QStringLiteral("MessageText"));
+        m_text->setTextFormat(Qt::PlainText);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const QFontMetrics fm(m_text->font());
+        const int spacing = 12, margin = 12;
+        const int maxTextWidth = std::max(240, room.width() * 9 / 10 - frame.width() - iconSize - spacing - 2 * margin);
+        m_text->setText(QString::fromUtf8(WrapMessageText(text, maxTextWidth, [&fm](const std::string& piece) {
+                                              return fm.horizontalAdvance(QString::fromUtf8(piece));
+                                          }).str()));
+
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(m_text);
+        scroll->viewport()->setAutoFillBackground(false);
+        m_text->setAutoFillBackground(false);
+
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        auto add = [&](const QString& label, const char* name, int id) {
+            auto* button = new QPushButton(label, this);
+            button->setObjectName(QString::fromLatin1(name));
+            connect(button, &QPushButton::clicked, this, [this, id] { done(id); });
+            row->addWidget(button);
+            if (!m_default) {
+                m_default = button;
+                button->setDefault(true);
+            }
+        };
+        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
+            add(QStringLiteral("&Yes"), "Yes", IDYES);
+            add(QStringLiteral("&No"), "No", IDNO);
+        } else {
+            add(QStringLiteral("OK"), "OK", IDOK);
+        }
+        if (buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL) add(QStringLiteral("Cancel"), "Cancel", IDCANCEL);
+        row->addStretch(1);
+
+        auto* top = new QHBoxLayout;
+        top->setSpacing(spacing);
+        top->addWidget(icon, 0, Qt::AlignTop);
+        top->addWidget(scroll, 1);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(margin, margin, margin, margin);
+        layout->setSpacing(spacing);
+        layout->addLayout(top, 1);
+        layout->addLayout(row);
+
+        // The text's own size, as far as the work area allows; beyond that it scrolls.
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        const QSize textSize = m_text->sizeHint();
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedSize(textSize.width(), std::max(textSize.height(), iconSize));
+        layout->activate();
+        for (int excess; (excess = height() + frame.height() - room.height()) > 0 && scroll->height() > iconSize;) {
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            scroll->setFixedSize(textSize.width() + scroll->verticalScrollBar()->sizeHint().width(),
+                                 std::max(iconSize, scroll->height() - excess));
+            layout->activate();
+        }
+
+        // Centred over its owner (or on the screen), and never beyond the work area.
+        const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : room;
+        QRect placed(QPoint(), size() + frame);
+        placed.moveCenter(over.center());
+        placed.moveLeft(std::max(room.left(), std::min(placed.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(std::max(room.top(), std::min(placed.top(), room.bottom() + 1 - placed.height())));
+        move(placed.topLeft());
+        m_default->setFocus();
+    }
+
+    void reject() override {
+        if (m_escape) done(m_escape);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        reject();
+    }
+
+private:
+    static QStyle::StandardPixmap IconOf(UINT nType) {
+        switch (nType & MB_ICONMASK) {
+        case MB_ICONERROR: return QStyle::SP_MessageBoxCritical;
+        case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+        case MB_ICONEXCLAMATION: return QStyle::SP_MessageBoxWarning;
+        case MB_ICONINFORMATION: return QStyle::SP_MessageBoxInformation;
+        default: return QStyle::SP_CustomBase;
+        }
+    }
+
+    QLabel* m_text;
+    QPushButton* m_default = nullptr;
+    int m_escape = 0;
+};
+
 }  // namespace
 
 int QtMessagePresenter::Show(const CString& text, UINT nType, const CString& caption) {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (nType & MB_ICONMASK) {
-    case MB_ICONERROR: icon = QMessageBox::Critical; break;
-    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
-    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
-    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
-    default: break;
-    }
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    switch (nType & MB_TYPEMASK) {
-    case MB_OKCANCEL: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case MB_YESNO: buttons = QMessageBox::Yes | QMessageBox::No; break;
-    case MB_YESNOCANCEL: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-    default: break;
-    }
     // The box belongs to the window that asks: transient for it, centred on it.
     QWidget* owner = AfxQtActiveOwner() ? AfxQtActiveOwner() : QApplication::activeWindow();
-    const QString message = QString::fromUtf8(text.str());
-    QMessageBox box(icon, QString::fromUtf8(caption.str()), message, buttons, owner);
-    KeepLineBreaks(box, message);
-    switch (AfxQtRunModal(&box)) {
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return IDOK;
-    }
+    MessageBox box(owner, QString::fromUtf8(caption.str()), text, nType);
+    const int result = AfxQtRunModal(&box);
+    return result == IDYES || result == IDNO || result == IDCANCEL ? result : IDOK;
 }

@@ -4,9 +4,13 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,7 +106,9 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
-    QRect frame(QPoint(), window->size().boundedTo(room.size()));
+    // The window manager's frame around it, as its owner has one: it must fit too.
+    const QSize decoration = owner && owner->isVisible() ? owner->frameGeometry().size() - owner->size() : QSize(0, 0);
+    QRect frame(QPoint(), (window->size() + decoration).boundedTo(room.size()));
     if (!owner) {
         frame.moveCenter(room.center());
     } else {
@@ -122,6 +128,87 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     // Never off the screen, so that its caption can be reached.
     frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
     frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
-    window->resize(frame.size());
-    window->move(frame.topLeft());
+    window->resize(frame.size() - decoration);
+    window->move(frame.topLeft());  // a window's position is its frame's
+}
+
+namespace {
+// Drops the input meant for a busy window; Escape and a close ask the work to stop.
+class BusyFilter : public QObject {
+public:
+    BusyFilter(QWidget* window, const std::function<void()>& onStop) : m_window(window), m_onStop(onStop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_window) return false;
+        switch (event->type()) {
+        case QEvent::Close:
+            m_onStop();
+            event->ignore();  // the window stays
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+                !(static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier))
+                m_onStop();
+            break;
+        case QEvent::ShortcutOverride:  // accepted: no shortcut fires either
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: break;
+        default: return false;
+        }
+        event->accept();  // used up here: it travels to no parent
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    const std::function<void()>& m_onStop;
+};
+}  // namespace
+
+void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const std::function<void()>& onTick,
+                       const std::function<void()>& onStop) {
+    if (!qApp || !window || !window->isVisible()) {
+        work();
+        return;
+    }
+    BusyFilter filter(window, onStop);
+    qApp->installEventFilter(&filter);
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(200);
+    QObject::connect(&ticker, &QTimer::timeout, [&onTick] { onTick(); });
+    std::exception_ptr failure;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {  // no thread to be had: the work as before, here
+        qApp->removeEventFilter(&filter);
+        work();
+        return;
+    }
+    ticker.start();
+    loop.exec();
+    worker.join();
+    ticker.stop();
+    // What was typed while the work ended goes the same way.
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&filter);
+    if (failure) std::rethrow_exception(failure);
 }

@@ -69,6 +69,39 @@ int Win32MessageBox(const std::string& text, const std::string& caption, unsigne
 }
 
 namespace {
+NONCLIENTMETRICSW MessageMetrics() {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics;
+}
+}  // namespace
+
+int Win32MessageTextRoom() {
+    RECT work;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    // The icon, the margins around it and the text, and the window's frame take the rest.
+    const int other = GetSystemMetrics(SM_CXICON) + 4 * GetSystemMetrics(SM_CXDLGFRAME) + 60;
+    const int room = static_cast<int>(work.right - work.left) * 9 / 10 - other;
+    return room > 200 ? room : 200;
+}
+
+int Win32MessageTextWidth(const std::string& text) {
+    static HFONT font = [] {
+        NONCLIENTMETRICSW metrics = MessageMetrics();
+        return CreateFontIndirectW(&metrics.lfMessageFont);
+    }();
+    const std::wstring wide = Utf8ToWide(text);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+namespace {
 bool g_waitCursor = false;
 }  // namespace
 

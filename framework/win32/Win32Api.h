@@ -11,6 +11,10 @@
 std::vector<std::string> Win32CommandLineArguments();
 // MessageBoxW, task-modal, in the foreground; style holds the MB_ buttons and icon.
 int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style);
+// How wide a message box's text may be, in pixels, and how wide a piece of text (UTF-8) is
+// in the message font: a line wider than that is broken before the box is shown.
+int Win32MessageTextRoom();
+int Win32MessageTextWidth(const std::string& text);
 // The wait cursor or the arrow.
 void Win32SetWaitCursor(bool on);
 // Whether the wait cursor is on: the dialogs keep it when the pointer moves over them.

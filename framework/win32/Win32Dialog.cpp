@@ -4,6 +4,11 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+
 #include "framework/win32/Win32Api.h"
 #include "platform/win32/Utf8.h"
 
@@ -170,9 +175,85 @@ void Win32Dialog::EndDialog(int result) {
     if (m_hwnd) PostMessageW(Hwnd(m_hwnd), WM_NULL, 0, 0);  // wakes the loop
 }
 
+namespace {
+bool IsInput(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+}  // namespace
+
+void Win32Dialog::RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                               const std::function<void()>& onStop) {
+    HWND hwnd = Hwnd(m_hwnd);
+    if (!hwnd || !IsWindowVisible(hwnd)) {
+        work();
+        return;
+    }
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            PostMessageW(hwnd, WM_NULL, 0, 0);  // wakes the loop
+        });
+    } catch (const std::system_error&) {  // no thread to be had: the work as before, here
+        work();
+        return;
+    }
+    m_busyStop = &onStop;
+    const UINT_PTR ticker = SetTimer(nullptr, 0, 200, nullptr);
+    MSG msg;
+    bool quit = false;
+    WPARAM quitCode = 0;
+    while (!done) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {  // the program is to end: the work stops first
+            quit = got == 0;
+            quitCode = msg.wParam;
+            onStop();
+            break;
+        }
+        if (msg.message == WM_TIMER && !msg.hwnd && msg.wParam == ticker) {
+            onTick();
+            continue;
+        }
+        if ((msg.hwnd == hwnd || IsChild(hwnd, msg.hwnd)) && IsInput(msg.message)) {
+            if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4))
+                onStop();
+            continue;  // dropped: nothing typed meanwhile acts afterwards
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    KillTimer(nullptr, ticker);
+    worker.join();
+    // What was typed while the work ended goes the same way.
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}
+    m_busyStop = nullptr;
+    if (quit) PostQuitMessage(static_cast<int>(quitCode));
+    if (failure) std::rethrow_exception(failure);
+}
+
 std::intptr_t Win32Dialog::OnWindowMessage(void* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                                            bool* handled) {
     HWND hwnd = Hwnd(window);
+    if (m_busyStop) {
+        // While work runs: a close stops it, and no command the user gives is carried out.
+        const bool close = (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) || message == WM_CLOSE ||
+                           (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
+        if (close) (*m_busyStop)();
+        if (close || message == WM_COMMAND || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) < 0xF000)) {
+            *handled = true;
+            return TRUE;
+        }
+    }
     switch (message) {
     case WM_INITDIALOG:
         m_hwnd = hwnd;

@@ -3,6 +3,7 @@
 // names, this side speaks <windows.h>'s; message numbers are the same on both.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ public:
     // EndDialog; returns EndDialog's result.
     int RunModal();
     void EndDialog(int result);
+    // DialogWindow::RunWhileBusy: the work on a thread of its own, this thread in a message
+    // loop that drops the window's input, turns Escape and a close into onStop and calls
+    // onTick a few times a second.
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop);
 
     // The dialog procedure's work for one message; *handled false leaves it to the
     // dialog manager.
@@ -75,7 +81,8 @@ private:
     int m_focusId = 0;  // where the focus goes when the window is shown
     bool m_running = false;
     bool m_ended = false;
-    int m_result = 2;  // IDCANCEL
+    int m_result = 2;                                   // IDCANCEL
+    const std::function<void()>* m_busyStop = nullptr;  // set while RunWhileBusy runs
 };
 
 // The window of the innermost dialog that runs, or null: the owner of message boxes.

@@ -102,6 +102,10 @@ public:
     bool IsShown() const override { return m_dialog.IsShown(); }
     int RunModal() override { return m_dialog.RunModal(); }
     void EndDialog(int result) override { m_dialog.EndDialog(result); }
+    void RunWhileBusy(const std::function<void()>& work, const std::function<void()>& onTick,
+                      const std::function<void()>& onStop) override {
+        m_dialog.RunWhileBusy(work, onTick, onStop);
+    }
 
 private:
     std::intptr_t OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override {

@@ -7,12 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -227,6 +225,13 @@ TEST_F(MainDialog, DoubleClickF5AndTheRootRefusal) {
     EXPECT_EQ(boxes.boxes[0].text, "Cannot refresh root");
 }
 
+// The message box that is up, if any.
+QDialog* ShownMessageBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "MessageBox") return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
 // A separator shows as a line across the middle of its place in the menu.
 bool IsDrawn(QMenu* menu, QAction* separator) {
     const QRect r = menu->actionGeometry(separator);
@@ -262,11 +267,10 @@ private:
             seen << QStringLiteral("menu:") + entries.join(QLatin1Char('|'));
             menu->close();
         }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                seen << QStringLiteral("box:") + QTextDocumentFragment::fromHtml(box->text()).toPlainText();
-                box->button(QMessageBox::Ok)->click();
-            }
+        if (QDialog* box = ShownMessageBox()) {
+            seen << QStringLiteral("box:") + box->findChild<QLabel*>("MessageText")->text();
+            box->findChild<QPushButton*>("OK")->click();
+        }
     }
     QTimer m_timer;
 };
@@ -323,9 +327,8 @@ TEST_F(MainDialog, AClickBesideTheItemsKeepsTheSelection) {
     EXPECT_EQ(temp->childCount(), 1);
 }
 
-// The status line keeps to one line and shows both ends of a long path; a message box
-// breaks its text only where the text does.
-TEST_F(MainDialog, LongTextsKeepTheirLines) {
+// The status line keeps to one line and shows both ends of a long path.
+TEST_F(MainDialog, StatusLineKeepsToOneLine) {
     Open();
     std::string path = "/srv";
     for (int i = 0; i < 20; ++i) path += "/folder" + std::to_string(i);
@@ -338,22 +341,6 @@ TEST_F(MainDialog, LongTextsKeepTheirLines) {
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->contentsRect().width());
     EXPECT_EQ(dlg->GetDlgItemText(IDC_STATUS).str(), path);  // the exchange reads it whole
-
-    QtMessagePresenter real;
-    const CString question = "Are you sure you wish to delete files older than Fri Dec 11 08:00:00 2026\n";
-    int labelWidth = 0, lineWidth = 0;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-                labelWidth = label->width();
-                lineWidth = label->fontMetrics().horizontalAdvance(QString::fromUtf8(question.str().c_str()).trimmed());
-                box->button(QMessageBox::No)->click();
-            }
-    });
-    EXPECT_EQ(real.Show(question, MB_YESNO | MB_ICONQUESTION, "varnok"), IDNO);
-    EXPECT_GE(labelWidth, lineWidth);
-    EXPECT_GT(lineWidth, 0);
 }
 
 // Tabbing onto the bitmap button marks it; the tree draws its lines and scrolls sideways
@@ -394,6 +381,15 @@ TEST_F(MainDialog, FocusMarkTreeLinesAndSidewaysScrolling) {
     memory->AddFolder("C:\\" + std::string(120, 'n'));
     dlg->RefreshItem(reinterpret_cast<HTREEITEM>(drive));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Tree()->horizontalScrollBar()->isVisible(); }, 2000));
+
+    // Right on an item without sub-folders leaves the names where they are.
+    QTreeWidgetItem* leaf = Find(drive, "Tall");
+    ASSERT_NE(leaf, nullptr);
+    Tree()->setCurrentItem(leaf);
+    Tree()->setFocus();
+    for (int i = 0; i < 8; ++i) QTest::keyClick(Tree(), Qt::Key_Right);
+    EXPECT_EQ(Tree()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Tree()->currentItem(), leaf);
 }
 
 // Not a check: writes the pictures for the README into VARNOK_SCREENSHOT_DIR. Disabled;
@@ -418,8 +414,8 @@ TEST_F(MainDialog, DISABLED_Screenshot) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isVisible() && w->windowTitle() == title) {
                     EXPECT_TRUE(w->grab().save(out.filePath(file)));
-                    if (auto* box = qobject_cast<QMessageBox*>(w))
-                        box->button(QMessageBox::No)->click();
+                    if (auto* no = w->findChild<QPushButton*>("No"))
+                        no->click();
                     else
                         QTest::keyClick(w, Qt::Key_Escape);
                 }
@@ -431,6 +427,39 @@ TEST_F(MainDialog, DISABLED_Screenshot) {
     grabWindow("varnok", "question.png");
     real.Show("Are you sure you wish to delete files older than Thu Aug 13 09:10:00 2026\n", MB_YESNO | MB_ICONQUESTION,
               "varnok");
+
+    // A question about a file deep down: its path shows whole.
+    std::string deep = "/var/tmp/app/cache";
+    for (const char* part : {"build-2026-08-01", "x86_64-linux-gnu", "release", "intermediate", "objects",
+                             "third_party", "compression", "zstd", "lib"})
+        deep = deep + "/" + part;
+    grabWindow("varnok", "question-long-path.png");
+    real.Show(("Are you sure you want to delete\nfile " + deep +
+               "/decompress_huffman_tables.o.tmp,\nlast modified Sat Mar 14 11:32:07 2026\n")
+                  .c_str(),
+              MB_YESNOCANCEL | MB_ICONQUESTION, "varnok");
+
+    // A Delete without questions, and the message that ends it.
+    for (int i = 0; i < 1234; ++i) tmp.File("var/tmp/app/cache/c" + std::to_string(i) + ".tmp", 946684800);
+    tmp.File("var/tmp/app/logs/build.tmp", 946684800);
+    dlg->GetWindow()->SetCheck(IDC_PROMPT, 0);
+    dlg->GetWindow()->SetCheck(IDC_SUBDIRS, 1);
+    MessagePresenter* scripted = AfxSetMessagePresenter(&real);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QDialog* box = ShownMessageBox()) {
+            if (auto* yes = box->findChild<QPushButton*>("Yes")) {
+                yes->click();
+            } else {
+                EXPECT_TRUE(box->grab().save(out.filePath("closing-message.png")));
+                box->findChild<QPushButton*>("OK")->click();
+            }
+        }
+    });
+    answer.start(50);
+    dlg->OnDelete();
+    answer.stop();
+    AfxSetMessagePresenter(scripted);
 
     // The help viewer on the window's topic.
     auto* viewer = reinterpret_cast<QWidget*>(HtmlHelpA(nullptr, VARNOK_CHM, HH_DISPLAY_TOPIC, 0));

@@ -2,7 +2,9 @@
 # Drives the real program as a user would, under Xvfb with openbox, with xdotool: the About
 # box from the keyboard (Shift+F10, A), its Help button, Escape in the help viewer while the
 # About box is open, F1 in the About box, OK, and Escape in the main window with the help
-# viewer still open. The program must end with exit code 0.
+# viewer still open; a question about a file whose path is 400 characters long, which must
+# stay on the screen; a long sweep stopped by Escape, after which the window must stay and
+# answer. Each run must end with exit code 0.
 # Usage: drive_window.sh VARNOK_BINARY
 set -uo pipefail
 varnok="$1"
@@ -81,3 +83,119 @@ wait "$vpid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$tmp/out")"
 echo "exit code 0 after the About box and the help viewer"
+
+# A message box: a visible window titled varnok other than the main window (names match
+# without regard to case) and other than those given.
+box() {
+    for _ in $(seq 100); do
+        local id
+        for id in $(xdotool search --onlyvisible --name '^varnok$' 2>/dev/null); do
+            [ "$id" = "$main" ] && continue
+            local other skip=""
+            for other in "$@"; do [ "$id" = "$other" ] && skip=1; done
+            [ -z "$skip" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+no_box() {
+    for _ in $(seq 50); do
+        [ -z "$(xdotool search --onlyvisible --name '^varnok$' 2>/dev/null | grep -vx "$main")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Shift+F10, A until the About box shows (the menu may come up late on a busy machine).
+open_about() {
+    press "$main" shift+F10
+    about=""
+    for _ in $(seq 10); do
+        sleep 0.5
+        xdotool key a
+        about="$(xdotool search --onlyvisible --name "^About varnok\$" 2>/dev/null | head -1)"
+        [ -n "$about" ] && return 0
+    done
+    return 1
+}
+
+# The box's frame on the screen, as the window manager placed it.
+on_screen() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
+        fail "$2: ${WIDTH}x${HEIGHT} at $X,$Y leaves the 1024x768 screen"
+}
+closed_with_0() {
+    # Again if the window manager had not handed the focus back yet.
+    for _ in 1 2 3; do
+        press "$main" Escape
+        for _ in $(seq 30); do kill -0 "$vpid" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$vpid" 2>/dev/null || break
+    done
+    kill -0 "$vpid" 2>/dev/null && fail "$1: Escape did not close the main window"
+    wait "$vpid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$1: exit code $rc: $(cat "$tmp/out")"
+}
+
+# A question about a file 400 characters deep: the box stays on the screen.
+deep="$tmp/deep"
+while [ ${#deep} -lt 400 ]; do deep="$deep/and_another_quite_long_sub_folder_name"; done
+mkdir -p "$deep"
+touch -d 2000-01-01 "$deep/the_file_at_the_bottom.tmp"
+"$varnok" -s -n:30 "$tmp/deep/*.tmp" >"$tmp/out" 2>&1 &
+vpid=$!
+pids+=($vpid)
+main="$(window Varnok)" || fail "no main window for the deep path"
+press "$main" alt+d
+sure="$(box)" || fail "Delete asked nothing"
+on_screen "$sure" "the confirmation"
+press "$sure" Return
+question="$(box "$sure")" || fail "no question about the deep file"
+on_screen "$question" "the question about a 400-character path"
+press "$question" Escape  # Cancel: nothing is deleted
+[ -e "$deep/the_file_at_the_bottom.tmp" ] || fail "Cancel deleted the file"
+done_box="$(box "$question")" || fail "no closing message after Cancel"
+press "$done_box" Return
+closed_with_0 "the deep path"
+echo "a question about a 400-character path stays on the 1024x768 screen"
+
+# A long sweep (200,000 old files on one thread) stopped by Escape: what is left stays,
+# the window stays and still answers, and closes with exit code 0.
+many="$(mktemp -d /dev/shm/varnok-test.XXXXXX)"  # memory: quick to lay out
+trap 'cleanup; rm -rf "$many"' EXIT
+python3 - "$many/t" <<'PY'
+import os, sys
+root = sys.argv[1]
+os.makedirs(root)
+for d in range(20):
+    seed = os.path.join(root, "seed%02d" % d)
+    open(seed, "w").close()
+    os.utime(seed, (946684800, 946684800))
+    os.mkdir(os.path.join(root, "d%02d" % d))
+    for i in range(10000):
+        os.link(seed, os.path.join(root, "d%02d" % d, "f%05d.tmp" % i))
+PY
+VARNOK_THREADS=1 "$varnok" --c -s -n:30 "$many/t/*.tmp" >"$tmp/out" 2>&1 &
+vpid=$!
+pids+=($vpid)
+main="$(window Varnok)" || fail "no main window for the long sweep"
+press "$main" alt+d
+sure="$(box)" || fail "Delete asked nothing"
+press "$sure" Return
+sleep 0.3
+xdotool key --window "$main" Escape
+done_box="$(box "$sure")" || fail "no closing message after Escape"
+left=$(find "$many/t" -name '*.tmp' | wc -l)
+[ "$left" -gt 0 ] || fail "Escape did not stop the sweep: every file went"
+press "$done_box" Return
+no_box || fail "the closing message stayed"
+kill -0 "$vpid" 2>/dev/null || fail "the window closed after the sweep was stopped"
+# Still answering: the About box opens and closes.
+open_about || fail "the window does not answer after the stopped sweep"
+press "$about" Return
+gone "About varnok" || fail "Return did not close the About box"
+closed_with_0 "the stopped sweep"
+echo "Escape stopped the sweep with $left of 200000 files left; the window stayed and answered"

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "framework/CWinApp.h"
 #include "framework/HtmlHelp.h"
@@ -339,8 +342,83 @@ TEST_F(Win32Dialog, DeleteSweepsTheSelectedFolderAfterItsQuestions) {
     EXPECT_TRUE(tmp.Exists(folder + "\\kept.tmp"));
     EXPECT_TRUE(tmp.Exists(folder + "\\new.tmp"));
     EXPECT_EQ(status, tmp / folder + "\\*.tmp");
-    ASSERT_EQ(boxes.boxes.size(), 3u);
+    ASSERT_EQ(boxes.boxes.size(), 4u);
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONQUESTION | MB_YESNO);
+    EXPECT_EQ(boxes.boxes[3].text, "Deleted 1 file and 0 folders.");
+    EXPECT_EQ(boxes.boxes[3].type, MB_ICONINFORMATION | MB_OK);
+}
+
+// Long work with the window kept alive: ticks come, Escape or the close button ask it to
+// stop, other keys are dropped, and the window stays.
+TEST_F(Win32Dialog, WorkWhileBusyTicksStopsOnEscapeOrCloseAndDropsOtherInput) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "Escape");
+        RealWindows();
+        CVarnokDlg dlg;
+        dlg.m_strDays = "120";
+        ASSERT_TRUE(dlg.Create());
+        std::atomic<bool> stop{false};
+        int ticks = 0, stops = 0;
+        bool shownAfter = false;
+        ProbeLater(50, [&] {
+            void* main = WindowOf(dlg);
+            ProbeLater(500, [&, main] {
+                ProbePressAltKey('D');  // Delete's mnemonic: nothing selected would say so
+                if (close)
+                    ProbePostSysCommand(main, 0xF060);  // SC_CLOSE
+                else
+                    ProbePressKey(0x1B);
+            });
+            dlg.RunWhileBusy(
+                [&] {
+                    for (int i = 0; i < 500 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                },
+                [&] { ++ticks; },
+                [&] {
+                    ++stops;
+                    stop = true;
+                });
+            shownAfter = dlg.GetWindow()->IsShown();
+            dlg.EndDialog(IDOK);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_TRUE(stop);
+        EXPECT_GE(stops, 1);
+        EXPECT_GE(ticks, 1);
+        EXPECT_TRUE(shownAfter);
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+}
+
+// A question about a file 400 characters deep: the box stays within the work area and
+// shows the whole path, broken into lines.
+TEST(Win32MessageBox, LongPathStaysOnTheScreenWhole) {
+    std::string path = "C:\\Data";
+    while (path.size() < 400) path += "\\and_another_quite_long_sub_folder_name";
+    const std::string text =
+        "Are you sure you want to delete\nfile " + path + "\\x.tmp,\nlast modified Fri Dec 11 2026";
+    auto withoutBreaks = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), '\n'), s.end());
+        return s;
+    };
+    Win32MessagePresenter presenter;
+    std::string seen;
+    ProbeRect frame{}, work = ProbeWorkArea();
+    ProbeLater(100, [&] {
+        void* box = ProbeFindWindow("varnok", "#32770");
+        ASSERT_TRUE(box);
+        frame = ProbeWindowRect(box);
+        for (const ProbeChild& child : ProbeChildren(box))
+            if (child.className == "Static" && child.text.size() > seen.size()) seen = child.text;
+        ProbePostCommand(box, IDCANCEL);
+    });
+    EXPECT_EQ(presenter.Show(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION, "varnok"), IDCANCEL);
+    EXPECT_EQ(withoutBreaks(seen), withoutBreaks(text));
+    EXPECT_GT(std::count(seen.begin(), seen.end(), '\n'), 2);
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_LE(frame.right, work.right);
+    EXPECT_LE(frame.bottom, work.bottom);
 }
 
 // The real MessageBox: the caption, the text, the buttons, and the answer given.

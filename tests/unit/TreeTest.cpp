@@ -346,6 +346,12 @@ TEST_F(TreeTest, DeleteCommand) {
     EXPECT_FALSE(fs.Has("C:\\Temp\\b.bak"));
     EXPECT_FALSE(fs.Has("C:\\Temp\\Sub"));
     EXPECT_TRUE(Children(*dlg, temp).empty());  // the removed folder left the tree
+    // The questions come with the wait cursor; the closing message, without it.
+    ASSERT_GE(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes.back().text, "Deleted 2 files and 1 folder.");
+    EXPECT_EQ(boxes.boxes.back().type, MB_ICONINFORMATION | MB_OK);
+    EXPECT_EQ(boxes.boxes.back().waitDepth, 0);
+    boxes.boxes.pop_back();
     for (auto& b : boxes.boxes) EXPECT_EQ(b.waitDepth, 1);
 
     // An age over four characters (from the command line): refused, nothing swept.

@@ -91,6 +91,18 @@ void* ProbeFindWindow(const std::string& title, const std::string& className) {
     return search.found;
 }
 
+ProbeRect ProbeWindowRect(void* hwnd) {
+    RECT r = {};
+    GetWindowRect(H(hwnd), &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+ProbeRect ProbeWorkArea() {
+    RECT r = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
 std::string ProbeText(void* hwnd) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(H(hwnd))) + 1, L'\0');
     const int n = GetWindowTextW(H(hwnd), text.data(), static_cast<int>(text.size()));

@@ -32,6 +32,9 @@ std::vector<int> ProbeTabOrder(void* dialog);
 // The visible top-level window of this program with that title (and class, if given).
 void* ProbeFindWindow(const std::string& title, const std::string& className = "");
 std::string ProbeText(void* hwnd);
+// A top-level window's frame on the screen, and the screen's work area.
+ProbeRect ProbeWindowRect(void* hwnd);
+ProbeRect ProbeWorkArea();
 bool ProbeIsEnabled(void* hwnd);
 int ProbeFocusId();  // the id of the control with the keyboard focus, 0 when none
 int ProbeEditLimit(void* edit);
