@@ -78,6 +78,7 @@ void CVarnokDlg::OnDelete() {
     SetDlgItemText(IDC_STATUS, strStatus);
 
     bool bStopped = false;
+    m_tally.bStop = false;
     auto sweep = [&] {
         bStopped = SweepFolder(strItemPath + "*.*", nDays, m_bPrompt != 0, m_bSubDirs != 0, m_bLastAccess != 0,
                                m_bDeleteDirs != 0);
@@ -91,12 +92,7 @@ void CVarnokDlg::OnDelete() {
         bool bStopAsked = false;
         m_bHoldSweepMessages = true;
         RunWhileBusy(
-            sweep,
-            [&] {
-                // The sweep clears the flag as it starts: a stop asked before that is asked again.
-                if (bStopAsked) m_tally.bStop = true;
-                SetDlgItemText(IDC_STATUS, ProgressText(m_tally, strItemPath));
-            },
+            sweep, [&] { SetDlgItemText(IDC_STATUS, ProgressText(m_tally, strItemPath)); },
             [&] {
                 bStopAsked = true;
                 m_tally.bStop = true;

@@ -22,10 +22,10 @@ public:
     std::atomic<bool> bStop{false};
     std::atomic<int> nThreads{0};  // the threads that swept at least one folder
 
+    // For a new sweep; a stop already asked for stays (whoever starts a sweep clears it).
     void Reset() {
         nFiles = 0;
         nFolders = 0;
-        bStop = false;
         nThreads = 0;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_failures.clear();

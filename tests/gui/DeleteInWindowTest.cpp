@@ -46,6 +46,7 @@ public:
     }
     CString LastError() const override { return m_folder->LastError(); }
     std::unique_ptr<Folder> OpenParent() override { return Wrap(m_folder->OpenParent()); }
+    std::unique_ptr<Folder> Duplicate() override { return Wrap(m_folder->Duplicate()); }
 
 private:
     std::unique_ptr<Folder> m_folder;
@@ -64,9 +65,7 @@ public:
     bool IsRemoteDrive(const CString& root) override { return m_fs->IsRemoteDrive(root); }
     bool GetShortPathName(const CString& l, CString& s) override { return m_fs->GetShortPathName(l, s); }
     CString AbsolutePath(const CString& path) override { return m_fs->AbsolutePath(path); }
-    bool ResolveFolder(const CString& path, CString& realPath, FolderId& id) override {
-        return m_fs->ResolveFolder(path, realPath, id);
-    }
+    Resolution ResolveFolder(const CString& path, Resolved& out) override { return m_fs->ResolveFolder(path, out); }
     int MaxOpenFolders() const override { return m_fs->MaxOpenFolders(); }
     int SweepThreads() const override { return m_fs->SweepThreads(); }
     CTime GetCurrentTime() override { return m_fs->GetCurrentTime(); }
