@@ -17,13 +17,16 @@ namespace {
 struct Record {
     bool readOnly = false, pathGiven = false, subDirs = false, lastAccess = false;
     bool deleteDirs = false, confirm = true, quiet = false, daysGiven = false;
+    bool preview = false, log = false, daysUnseparated = false;
     std::string path, days;
-    bool usage = false;  // the usage text was shown and the process ended with 1
+    bool usage = false;    // the usage text was shown and the process ended with 1
+    bool version = false;  // the version was printed and the process ended with 0
 };
 
-// Options begin with "-"; the letter after it selects; a second "-" negates q c l s d r;
-// "n" takes the text after its next character; "?", "h" and "-help" show the usage text
-// and end everything.
+// Options begin with "-"; the letter after it selects; a second "-" negates q c l s d r P L;
+// "n" takes the text after its next character (a digit, a sign or a blank there is marked
+// for a quiet run to refuse); "?", "h" and "-help" show the usage text and end everything,
+// "-version" prints the version and ends everything.
 Record Expected(const std::vector<std::string>& args) {
     Record r;
     for (const std::string& arg : args) {
@@ -40,10 +43,14 @@ Record Expected(const std::vector<std::string>& args) {
         if (c == 'n') {
             r.daysGiven = true;
             r.days = opt.size() > 2 ? opt.substr(2) : "";
+            r.daysUnseparated = second != '\0' && std::string("0123456789+- \t").find(second) != std::string::npos;
         } else if (c == '?' || c == 'h' || opt == "-help") {
             r.usage = true;
             return r;
-        } else if (c == '-' || std::string("qclsdr").find(c) != std::string::npos) {
+        } else if (opt == "-version") {
+            r.version = true;
+            return r;
+        } else if (c == '-' || std::string("qclsdrPL").find(c) != std::string::npos) {
             const bool on = c != '-';
             switch (on ? c : second) {
             case 'q': r.quiet = on; break;
@@ -52,6 +59,8 @@ Record Expected(const std::vector<std::string>& args) {
             case 's': r.subDirs = on; break;
             case 'd': r.deleteDirs = on; break;
             case 'r': r.readOnly = on; break;
+            case 'P': r.preview = on; break;
+            case 'L': r.log = on; break;
             default: break;
             }
         }
@@ -132,11 +141,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Differ("the usage text and exit code 1", args);
         return 0;
     }
+    if (want.version) {
+        if (exitCode != 0 || presenter.boxes != 0) Differ("the version and exit code 0", args);
+        return 0;
+    }
     if (exitCode != -1 || presenter.boxes != 0) Differ("an unexpected message or exit", args);
     const std::pair<BOOL, bool> flags[] = {
-        {info.m_bReadOnly, want.readOnly},     {info.m_bPathGiven, want.pathGiven},   {info.m_bSubDirs, want.subDirs},
-        {info.m_bLastAccess, want.lastAccess}, {info.m_bDeleteDirs, want.deleteDirs}, {info.m_bConfirm, want.confirm},
-        {info.m_bQuiet, want.quiet},           {info.m_bDaysGiven, want.daysGiven},
+        {info.m_bReadOnly, want.readOnly},
+        {info.m_bPathGiven, want.pathGiven},
+        {info.m_bSubDirs, want.subDirs},
+        {info.m_bLastAccess, want.lastAccess},
+        {info.m_bDeleteDirs, want.deleteDirs},
+        {info.m_bConfirm, want.confirm},
+        {info.m_bQuiet, want.quiet},
+        {info.m_bDaysGiven, want.daysGiven},
+        {info.m_bPreview, want.preview},
+        {info.m_bLog, want.log},
+        {info.m_bDaysUnseparated, want.daysUnseparated},
     };
     for (auto [got, expected] : flags)
         if (got != (expected ? TRUE : FALSE)) Differ("a switch", args);
