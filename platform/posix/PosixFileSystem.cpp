@@ -490,7 +490,8 @@ public:
             ::closedir(fds);
         }
         const long free = limit - inUse;
-        const long spare = free - std::clamp(free / 4, 1L, 32L);
+        // A few stay free for the libraries: the sanitizers, for one, open a pipe to check memory.
+        const long spare = free - std::clamp(free / 4, 3L, 32L);
         return static_cast<int>(std::clamp(spare, 1L, 128L));
     }
 

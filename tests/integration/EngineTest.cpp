@@ -111,35 +111,37 @@ TEST(Engine, NoSignalLeavesAModeChanged) {
     std::mt19937 random(3);
     const int kFiles = 4000;
     for (int sig : {SIGPIPE, SIGALRM, SIGUSR1, SIGXCPU, SIGKILL, SIGINT, SIGTERM, SIGHUP}) {
-        TempDir r;
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string name = "ro/d" + std::to_string(i % 8) + "/f" + std::to_string(i) + ".tmp";
-            r.File(name, kOld);
-            ::chmod((r / name).c_str(), 0444);
-        }
-        const pid_t pid = SpawnVarnok({"-q", "--c", "-s", "-r", r / "ro"}, {"VARNOK_THREADS=4"});
-        auto left = [&] {
-            int n = 0;
-            for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it)
-                n += it->is_regular_file();
-            return n;
-        };
-        // Strike in the middle of the sweep: once some files are gone, after a random pause.
-        for (int waited = 0; waited < 20000 && left() > kFiles - 200; ++waited)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 1000));
-        ::kill(pid, sig);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig << " came too late";
-        EXPECT_GT(left(), 0) << "signal " << sig;
-        for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it) {
-            struct stat st;
-            ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
-            if (S_ISREG(st.st_mode)) {
-                EXPECT_EQ(st.st_mode & 0777, 0444u) << it->path() << " after signal " << sig;
+        // A run that finished before the signal proves nothing: tried until one is struck
+        // mid-sweep, ended by the signal with some files gone and some left.
+        bool struck = false;
+        for (int attempt = 0; attempt < 10 && !struck; ++attempt) {
+            TempDir r;
+            for (int i = 0; i < kFiles; ++i) {
+                const std::string name = "ro/d" + std::to_string(i % 8) + "/f" + std::to_string(i) + ".tmp";
+                r.File(name, kOld);
+                ::chmod((r / name).c_str(), 0444);
             }
+            auto left = [&] {
+                int n = 0;
+                for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator();
+                     ++it)
+                    n += it->is_regular_file();
+                return n;
+            };
+            const int status = StrikeWhileRunning(
+                {"-q", "--c", "-s", "-r", r / "ro"}, {"VARNOK_THREADS=4"}, sig, [&] { return left() < kFiles; },
+                random() % 500);
+            int n = 0;
+            for (auto it = fs::recursive_directory_iterator(r / "ro"); it != fs::recursive_directory_iterator(); ++it) {
+                struct stat st;
+                ASSERT_EQ(::lstat(it->path().c_str(), &st), 0);
+                if (!S_ISREG(st.st_mode)) continue;
+                EXPECT_EQ(st.st_mode & 0777, 0444u) << it->path() << " after signal " << sig;
+                ++n;
+            }
+            struck = WIFSIGNALED(status) && WTERMSIG(status) == sig && n > 0 && n < kFiles;
         }
+        EXPECT_TRUE(struck) << "no run was struck mid-sweep by signal " << sig;
     }
 }
 

@@ -357,36 +357,34 @@ TEST(Safety, AStartFolderSwappedMeanwhileIsNeverSwept) {
 TEST(Safety, SignalsNeverLeaveAReadOnlyFileWritable) {
     std::mt19937 random(7);
     const int kFiles = 4000;
-    for (int run = 0; run < 12; ++run) {
-        TempDir r;
-        for (int i = 0; i < kFiles; ++i) {
-            const std::string name = "ro/f" + std::to_string(i) + ".tmp";
-            r.File(name, kOld);
-            ::chmod((r / name).c_str(), 0444);
-        }
-        const int sig = run % 2 ? SIGTERM : SIGINT;
-        const pid_t pid = SpawnVarnok({"-q", "--c", "-r", r / "ro"});
-        // Strike in the middle of the sweep: once some files are gone, after a random pause.
-        for (int waited = 0; waited < 5000; ++waited) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        // A run that finished before the signal proves nothing: tried until one is struck
+        // mid-sweep, ended by the signal with some files gone and some left.
+        bool struck = false;
+        for (int attempt = 0; attempt < 10 && !struck; ++attempt) {
+            TempDir r;
+            for (int i = 0; i < kFiles; ++i) {
+                const std::string name = "ro/f" + std::to_string(i) + ".tmp";
+                r.File(name, kOld);
+                ::chmod((r / name).c_str(), 0444);
+            }
+            auto left = [&] {
+                int n = 0;
+                for (auto it = fs::directory_iterator(r / "ro"); it != fs::directory_iterator(); ++it) ++n;
+                return n;
+            };
+            const int status = StrikeWhileRunning(
+                {"-q", "--c", "-r", r / "ro"}, {}, sig, [&] { return left() < kFiles; }, random() % 500);
             int n = 0;
-            for (auto it = fs::directory_iterator(r / "ro"); it != fs::directory_iterator(); ++it) ++n;
-            if (n < kFiles - 100) break;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            for (const auto& e : fs::directory_iterator(r / "ro")) {
+                struct stat st;
+                ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0444u) << e.path() << " after signal " << sig;
+                ++n;
+            }
+            struck = WIFSIGNALED(status) && WTERMSIG(status) == sig && n > 0 && n < kFiles;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 2000));
-        ::kill(pid, sig);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        // Ended by the signal with files still there: a run that finished first proves nothing.
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status << ", signal " << sig;
-        int left = 0;
-        for (const auto& e : fs::directory_iterator(r / "ro")) {
-            struct stat st;
-            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0444u) << e.path() << " after signal " << sig;
-            ++left;
-        }
-        EXPECT_GT(left, 0) << "the sweep ended before the signal " << sig;
+        EXPECT_TRUE(struck) << "no run was struck mid-sweep by signal " << sig;
     }
 }
 

@@ -73,8 +73,9 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::vector
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        for (int fd : {in, out, err})  // the program gets the three standard ones only
-            if (fd > 2) ::close(fd);
+        // The program gets the three standard descriptors only, as from cron: nothing the test
+        // runner left open counts against a descriptor limit.
+        ::close_range(3, ~0U, 0);
         if (limits.fdLimit > 0) {
             const struct rlimit rl = {static_cast<rlim_t>(limits.fdLimit), static_cast<rlim_t>(limits.fdLimit)};
             if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(125);

@@ -2,13 +2,18 @@
 // test files that are built with VARNOK_BINARY defined.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -64,8 +69,25 @@ inline pid_t SpawnVarnok(std::vector<std::string> args, const std::vector<std::s
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
+        ::close_range(3, ~0U, 0);  // the three standard descriptors only, as from cron
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     return pid;
+}
+
+// Starts the binary, waits until begun() says the sweep is under way (or it ended), then
+// after a pause of pauseUs microseconds sends it sig. Returns the wait status.
+inline int StrikeWhileRunning(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int sig,
+                              const std::function<bool()>& begun, unsigned pauseUs) {
+    const pid_t pid = SpawnVarnok(args, extraEnv);
+    int status = 0;
+    for (int waited = 0; waited < 20000 && !begun(); ++waited) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+    ::kill(pid, sig);
+    ::waitpid(pid, &status, 0);
+    return status;
 }
