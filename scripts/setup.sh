@@ -11,9 +11,9 @@ if [ "${1:-}" = "--build-deps" ]; then
     shift 2
 fi
 
-# xvfb, openbox and xdotool: the test that drives the real window.
-packages=(cmake make g++ qt6-base-dev libgl-dev libgtest-dev libchm-dev libchm1 fp-utils fonts-dejavu-core
-    xvfb openbox xdotool "$@")
+# xvfb, openbox, xdotool and x11-utils: the test that drives the real window.
+packages=(cmake make g++ qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libchm-dev libchm1 fp-utils
+    fonts-dejavu-core xvfb openbox xdotool x11-utils "$@")
 [ -n "$source_dir" ] && packages+=(dpkg-dev)  # dpkg-checkbuilddeps
 missing=()
 for p in "${packages[@]}"; do

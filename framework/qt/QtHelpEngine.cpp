@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "framework/qt/QtModal.h"
+#include "framework/qt/QtX11.h"
 
 namespace {
 
@@ -219,7 +220,10 @@ public:
 
     void ShowTopic(const std::string& topic) {
         m_browser->setSource(QUrl(QString::fromUtf8(topic.c_str())));
-        if (isHidden()) show();
+        if (isHidden()) {
+            if (parentWidget()) AfxQtKeepOffTaskbar(this);
+            show();
+        }
         if (isMinimized()) showNormal();
         raise();
         activateWindow();

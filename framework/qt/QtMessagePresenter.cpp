@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include "framework/qt/QtModal.h"
+#include "framework/qt/QtX11.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
         const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
         // The window manager's frame, as the owner has it; else about a caption's height.
         const QSize frame = owner && owner->isVisible()
-                                ? owner->frameGeometry().size() - owner->size()
+                                ? AfxQtFrameSize(owner)
                                 : QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
 
         auto* icon = new QLabel(this);

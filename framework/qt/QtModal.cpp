@@ -1,5 +1,7 @@
 #include "framework/qt/QtModal.h"
 
+#include "framework/qt/QtX11.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -89,6 +91,7 @@ QWidget* AfxQtMainWindow() {
 int AfxQtRunModal(QDialog* dialog) {
     InstallBlocker();
     g_modal.emplace_back(dialog);
+    if (dialog->parentWidget()) AfxQtKeepOffTaskbar(dialog);
     QEventLoop loop;
     const auto done = QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
     dialog->show();
@@ -106,8 +109,10 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect room = screen->availableGeometry();
-    // The window manager's frame around it, as its owner has one: it must fit too.
-    const QSize decoration = owner && owner->isVisible() ? owner->frameGeometry().size() - owner->size() : QSize(0, 0);
+    // The window manager's frame around it must fit too; where the window manager cannot
+    // tell it before the window is shown, the owner's is the best guess.
+    QSize decoration = AfxQtFrameSize(window);
+    if (decoration.isEmpty()) decoration = AfxQtFrameSize(owner);
     QRect frame(QPoint(), (window->size() + decoration).boundedTo(room.size()));
     if (!owner) {
         frame.moveCenter(room.center());

@@ -4,7 +4,9 @@
 # About box is open, F1 in the About box, OK, and Escape in the main window with the help
 # viewer still open; a question about a file whose path is 400 characters long, which must
 # stay on the screen; a long sweep stopped by Escape, after which the window must stay and
-# answer. Each run must end with exit code 0.
+# answer; the help viewer at twice the scale, which must stay on the screen. The About box,
+# the help viewer and the questions have no taskbar entries of their own. Each run must end
+# with exit code 0.
 # Usage: drive_window.sh VARNOK_BINARY
 set -uo pipefail
 varnok="$1"
@@ -54,6 +56,11 @@ press() {  # press WINDOW KEY...: activates the window, then types the keys
     xdotool key --clearmodifiers "$@"
 }
 
+# A window that belongs to another has no taskbar entry of its own, as on Windows.
+off_taskbar() {
+    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "$2 has a taskbar entry of its own"
+}
+
 "$varnok" >"$tmp/out" 2>&1 &
 vpid=$!
 pids+=($vpid)
@@ -68,8 +75,11 @@ for _ in $(seq 10); do
     [ -n "$about" ] && break
 done
 [ -n "$about" ] || fail "Shift+F10, A opened no About box"
+off_taskbar "$about" "the About box"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && fail "the main window has no taskbar entry"
 press "$about" Tab space
 viewer="$(window "Varnok Help")" || fail "the Help button opened no help viewer"
+off_taskbar "$viewer" "the help viewer"
 press "$viewer" Escape
 gone "Varnok Help" || fail "Escape did not close the help viewer while the About box was open"
 press "$about" F1
@@ -120,12 +130,21 @@ open_about() {
     return 1
 }
 
-# The box's frame on the screen, as the window manager placed it.
+# The window's frame on the screen, as the window manager placed and framed it.
 on_screen() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1024 ] && [ $((Y + HEIGHT)) -le 768 ] ||
-        fail "$2: ${WIDTH}x${HEIGHT} at $X,$Y leaves the 1024x768 screen"
+    local x y w h l r t b
+    for _ in $(seq 50); do
+        read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+        [ -n "$b" ] && break
+        sleep 0.1
+    done
+    [ -n "$b" ] || fail "$2: the window manager put no frame around it"
+    x="$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')"
+    y="$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')"
+    w="$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')"
+    h="$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')"
+    [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + w + r)) -le 1024 ] && [ $((y + h + b)) -le 768 ] ||
+        fail "$2: its frame, $((l + w + r))x$((t + h + b)) at $((x - l)),$((y - t)), leaves the 1024x768 screen"
 }
 closed_with_0() {
     # Again if the window manager had not handed the focus back yet.
@@ -155,6 +174,7 @@ on_screen "$sure" "the confirmation"
 press "$sure" Return
 question="$(box "$sure")" || fail "no question about the deep file"
 on_screen "$question" "the question about a 400-character path"
+off_taskbar "$question" "the question"
 press "$question" Escape  # Cancel: nothing is deleted
 [ -e "$deep/the_file_at_the_bottom.tmp" ] || fail "Cancel deleted the file"
 done_box="$(box "$question")" || fail "no closing message after Cancel"
@@ -199,3 +219,20 @@ press "$about" Return
 gone "About varnok" || fail "Return did not close the About box"
 closed_with_0 "the stopped sweep"
 echo "Escape stopped the sweep with $left of 200000 files left; the window stayed and answered"
+
+# At twice the scale the help viewer, fitted to the screen, keeps its whole frame on it: the
+# frame of a window that can be resized is not its owner's, nor a whole number of pixels.
+QT_SCALE_FACTOR=2 "$varnok" >"$tmp/out" 2>&1 &
+vpid=$!
+pids+=($vpid)
+main="$(window Varnok)" || fail "no main window at twice the scale"
+open_about || fail "no About box at twice the scale"
+press "$about" Tab space
+viewer="$(window "Varnok Help")" || fail "the Help button opened no help viewer at twice the scale"
+on_screen "$viewer" "the help viewer at twice the scale"
+press "$viewer" Escape
+gone "Varnok Help" || fail "Escape did not close the help viewer at twice the scale"
+press "$about" Return
+gone "About varnok" || fail "Return did not close the About box at twice the scale"
+closed_with_0 "twice the scale"
+echo "at twice the scale the help viewer stays on the 1024x768 screen"

@@ -421,6 +421,75 @@ TEST(Win32MessageBox, LongPathStaysOnTheScreenWhole) {
     EXPECT_LE(frame.bottom, work.bottom);
 }
 
+// A text taller than the screen (a path thousands of characters deep) scrolls in a box of
+// our own: the box and its buttons stay within the work area, the text is whole and shown
+// from its beginning, Escape
+// answers as in the system's box (Cancel, OK alone, nothing beside Yes and No), and a
+// button gives its answer.
+TEST(Win32MessageBox, TextTallerThanTheScreenScrollsWithTheButtonsOnIt) {
+    std::string path = "C:\\Data";
+    while (path.size() < 8000) path += "\\and_another_quite_long_sub_folder_name";
+    const std::string text =
+        "Are you sure you want to delete\nfile " + path + "\\x.tmp,\nlast modified Fri Dec 11 2026";
+    auto plain = [](std::string s) {
+        std::erase_if(s, [](char c) { return c == '\n' || c == '\r'; });
+        return s;
+    };
+    const struct {
+        UINT type;
+        int afterEscape;  // 0: Escape leaves the box up, and No is clicked
+    } cases[] = {
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL}, {MB_YESNO | MB_ICONQUESTION, 0}, {MB_OK | MB_ICONERROR, IDOK}};
+    Win32MessagePresenter presenter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string seen;
+        std::vector<std::string> buttons;
+        bool buttonsInside = true, upAfterEscape = false;
+        int firstLine = -1;
+        ProbeRect frame{}, work = ProbeWorkArea();
+        // Looked for until it shows: a box this size takes a while the first time.
+        std::function<void(int)> look = [&](int tries) {
+            void* box = ProbeFindWindow("varnok");
+            if (!box && tries > 0) return ProbeLater(100, [&look, tries] { look(tries - 1); });
+            ASSERT_TRUE(box);
+            frame = ProbeWindowRect(box);
+            void* no = nullptr;
+            for (const ProbeChild& child : ProbeChildren(box)) {
+                if (child.className == "Edit") {
+                    seen = child.text;
+                    firstLine = ProbeEditFirstVisibleLine(child.hwnd);
+                }
+                if (child.className != "Button") continue;
+                buttons.push_back(child.text);
+                if (child.id == IDNO) no = child.hwnd;
+                buttonsInside = buttonsInside && child.rect.left >= 0 && child.rect.top >= 0 &&
+                                child.rect.right <= frame.right - frame.left &&
+                                child.rect.bottom <= frame.bottom - frame.top;
+            }
+            ProbePostKey(box, 0x1B);  // Escape
+            ProbeLater(300, [&, box, no] {
+                upAfterEscape = ProbeFindWindow("varnok") == box;
+                if (upAfterEscape && no) ProbeClick(no);
+            });
+        };
+        ProbeLater(100, [&look] { look(50); });
+        EXPECT_EQ(presenter.Show(text.c_str(), c.type, "varnok"), c.afterEscape ? c.afterEscape : IDNO);
+        EXPECT_EQ(plain(seen), plain(text));
+        EXPECT_EQ(firstLine, 0);  // the question's beginning in sight
+        EXPECT_EQ(upAfterEscape, c.afterEscape == 0);
+        EXPECT_TRUE(buttonsInside);
+        EXPECT_EQ(buttons.size(), (c.type & MB_TYPEMASK) == MB_YESNOCANCEL ? 3u
+                                  : (c.type & MB_TYPEMASK) == MB_YESNO     ? 2u
+                                                                           : 1u);
+        EXPECT_GE(frame.left, work.left);
+        EXPECT_GE(frame.top, work.top);
+        EXPECT_LE(frame.right, work.right);
+        EXPECT_LE(frame.bottom, work.bottom);
+        EXPECT_GT(frame.bottom - frame.top, (work.bottom - work.top) / 2);  // as tall as the room allows
+    }
+}
+
 // The real MessageBox: the caption, the text, the buttons, and the answer given.
 TEST(Win32MessageBox, ShowsTextButtonsAndReturnsTheButtonPressed) {
     const struct {

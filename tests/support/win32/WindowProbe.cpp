@@ -113,6 +113,10 @@ bool ProbeIsEnabled(void* hwnd) { return IsWindowEnabled(H(hwnd)) != FALSE; }
 int ProbeFocusId() { return GetFocus() ? GetDlgCtrlID(GetFocus()) : 0; }
 int ProbeEditLimit(void* edit) { return static_cast<int>(SendMessageW(H(edit), EM_GETLIMITTEXT, 0, 0)); }
 
+int ProbeEditFirstVisibleLine(void* edit) {
+    return static_cast<int>(SendMessageW(H(edit), EM_GETFIRSTVISIBLELINE, 0, 0));
+}
+
 std::pair<int, int> ProbeEditSelection(void* edit) {
     DWORD start = 0, end = 0;
     SendMessageW(H(edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

@@ -38,6 +38,7 @@ ProbeRect ProbeWorkArea();
 bool ProbeIsEnabled(void* hwnd);
 int ProbeFocusId();  // the id of the control with the keyboard focus, 0 when none
 int ProbeEditLimit(void* edit);
+int ProbeEditFirstVisibleLine(void* edit);  // 0 when the text is scrolled to its top
 std::pair<int, int> ProbeEditSelection(void* edit);
 // The system menu's items: (command, text); a separator is (0, "").
 std::vector<std::pair<unsigned, std::string>> ProbeSystemMenu(void* hwnd);
