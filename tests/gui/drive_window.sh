@@ -182,7 +182,7 @@ press "$done_box" Return
 closed_with_0 "the deep path"
 echo "a question about a 400-character path stays on the 1024x768 screen"
 
-# A long sweep (200,000 old files on one thread) stopped by Escape: what is left stays,
+# A long sweep (300,000 old files on one thread) stopped by Escape: what is left stays,
 # the window stays and still answers, and closes with exit code 0.
 many="$(mktemp -d /dev/shm/varnok-test.XXXXXX)"  # memory: quick to lay out
 trap 'cleanup; rm -rf "$many"' EXIT
@@ -190,7 +190,7 @@ python3 - "$many/t" <<'PY'
 import os, sys
 root = sys.argv[1]
 os.makedirs(root)
-for d in range(20):
+for d in range(30):
     seed = os.path.join(root, "seed%02d" % d)
     open(seed, "w").close()
     os.utime(seed, (946684800, 946684800))
@@ -218,7 +218,7 @@ open_about || fail "the window does not answer after the stopped sweep"
 press "$about" Return
 gone "About varnok" || fail "Return did not close the About box"
 closed_with_0 "the stopped sweep"
-echo "Escape stopped the sweep with $left of 200000 files left; the window stayed and answered"
+echo "Escape stopped the sweep with $left of 300000 files left; the window stayed and answered"
 
 # At twice the scale the help viewer, fitted to the screen, keeps its whole frame on it: the
 # frame of a window that can be resized is not its owner's, nor a whole number of pixels.
