@@ -1,7 +1,5 @@
 #include "framework/qt/QtModal.h"
 
-#include "framework/qt/QtX11.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -14,6 +12,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "framework/qt/QtX11.h"
 
 namespace {
 std::vector<QPointer<QWidget>> g_modal;

@@ -1,11 +1,11 @@
 #include "framework/qt/QtX11.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +39,7 @@ std::vector<uint32_t> Cardinals(xcb_connection_t* c, xcb_window_t window, xcb_at
     const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
+
 // The frame the window manager puts around the window: left, right, top and bottom, in the
 // screen's pixels. For a window not yet shown it is asked for, where the window manager
 // answers such a request; a frame depends on the window (one that can be resized has
@@ -95,7 +96,7 @@ void AfxQtKeepOffTaskbar(QWidget* window) {
         if (state != XCB_ATOM_NONE && std::find(states.begin(), states.end(), state) == states.end())
             states.push_back(state);
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
-                        static_cast<uint32_t>(states.size()), states.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(states.size()),
+                        states.data());
     xcb_flush(c);
 }
