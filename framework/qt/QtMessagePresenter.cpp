@@ -34,10 +34,12 @@ public:
 
         QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        // The window manager's frame, as the owner has it; else about a caption's height.
-        const QSize frame = owner && owner->isVisible()
-                                ? AfxQtFrameSize(owner)
-                                : QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8);
+        // The window manager's frame: as the owner has it (a box is framed as the main window
+        // is: neither can be resized), else as the window manager says it will be, else
+        // about a caption's height.
+        std::optional<QSize> known = owner && owner->isVisible() ? AfxQtFrameSize(owner) : AfxQtFrameSize(this);
+        const QSize frame =
+            known.value_or(QSize(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8));
 
         auto* icon = new QLabel(this);
         const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

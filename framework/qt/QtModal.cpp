@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -111,8 +112,9 @@ void AfxQtPlaceBeside(QWidget* window, QWidget* owner, int minWidth) {
     const QRect room = screen->availableGeometry();
     // The window manager's frame around it must fit too; where the window manager cannot
     // tell it before the window is shown, the owner's is the best guess.
-    QSize decoration = AfxQtFrameSize(window);
-    if (decoration.isEmpty()) decoration = AfxQtFrameSize(owner);
+    std::optional<QSize> known = AfxQtFrameSize(window);
+    if (!known && owner && owner->isVisible()) known = AfxQtFrameSize(owner);
+    const QSize decoration = known.value_or(QSize(0, 0));
     QRect frame(QPoint(), (window->size() + decoration).boundedTo(room.size()));
     if (!owner) {
         frame.moveCenter(room.center());
@@ -157,7 +159,11 @@ protected:
                 !(static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier))
                 m_onStop();
             break;
+        case QEvent::DragEnter:  // refused, so the drag shows it cannot land here
+        case QEvent::DragMove:
+        case QEvent::Drop: event->ignore(); return true;
         case QEvent::ShortcutOverride:  // accepted: no shortcut fires either
+        case QEvent::InputMethod:       // text composed or committed by an input method
         case QEvent::KeyRelease:
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
@@ -186,6 +192,8 @@ void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const
         work();
         return;
     }
+    // A click moves the focus before any filter sees it: it is put back afterwards.
+    const QPointer<QWidget> focus = window->focusWidget();
     BusyFilter filter(window, onStop);
     qApp->installEventFilter(&filter);
     QEventLoop loop;
@@ -193,6 +201,7 @@ void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const
     ticker.setInterval(200);
     QObject::connect(&ticker, &QTimer::timeout, [&onTick] { onTick(); });
     std::exception_ptr failure;
+    std::atomic<bool> finished = false;
     std::thread worker;
     try {
         worker = std::thread([&] {
@@ -201,6 +210,7 @@ void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const
             } catch (...) {
                 failure = std::current_exception();
             }
+            finished = true;
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {  // no thread to be had: the work as before, here
@@ -210,10 +220,12 @@ void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const
     }
     ticker.start();
     loop.exec();
+    if (!finished) onStop();  // the loop was ended from elsewhere: the work is asked to end too
     worker.join();
     ticker.stop();
     // What was typed while the work ended goes the same way.
     QCoreApplication::processEvents();
     qApp->removeEventFilter(&filter);
+    if (focus && window->focusWidget() != focus) focus->setFocus(Qt::OtherFocusReason);
     if (failure) std::rethrow_exception(failure);
 }

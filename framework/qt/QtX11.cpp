@@ -3,7 +3,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
-#include <QSize>
 #include <QWidget>
 #include <QWindow>
 
@@ -69,10 +68,11 @@ std::vector<uint32_t> FrameExtents(xcb_connection_t* c, xcb_window_t id, bool sh
 }
 }  // namespace
 
-QSize AfxQtFrameSize(QWidget* window) {
-    if (!window) return {};
+std::optional<QSize> AfxQtFrameSize(QWidget* window) {
+    if (!window) return std::nullopt;
     const bool shown = window->isVisible();
-    const QSize rounded = shown ? window->frameGeometry().size() - window->size() : QSize();
+    std::optional<QSize> rounded;
+    if (shown) rounded = window->frameGeometry().size() - window->size();
     xcb_connection_t* c = Connection();
     if (!c) return rounded;
     const auto id = static_cast<xcb_window_t>(window->winId());  // made now if it was not
@@ -81,7 +81,7 @@ QSize AfxQtFrameSize(QWidget* window) {
     const qreal ratio = std::max<qreal>(window->devicePixelRatioF(), 1);
     const QSize exact(static_cast<int>(std::ceil((extents[0] + extents[1]) / ratio)),
                       static_cast<int>(std::ceil((extents[2] + extents[3]) / ratio)));
-    return exact.expandedTo(rounded);
+    return rounded ? exact.expandedTo(*rounded) : exact;
 }
 
 void AfxQtKeepOffTaskbar(QWidget* window) {

@@ -1,15 +1,16 @@
 // What the window manager is asked or told beyond what the toolkit offers, on X; elsewhere
 // (the offscreen platform, Wayland) these fall back to the toolkit's own figures or do nothing.
 #pragma once
+#include <QSize>
+#include <optional>
 
-class QSize;
 class QWidget;
 
 // The frame the window manager puts (or, for a hidden window, will put) around the window,
-// in the window's own pixels and rounded up; empty where it cannot be known. Qt rounds the
+// in the window's own pixels and rounded up; none where it cannot be known. Qt rounds the
 // frame at a scale factor and may come short, enough for a window fitted to the screen to
 // reach past its edge.
-QSize AfxQtFrameSize(QWidget* window);
+std::optional<QSize> AfxQtFrameSize(QWidget* window);
 // A window that belongs to another gets no taskbar entry of its own, as on Windows. Call it
 // while the window is hidden, before each show: a window manager drops the state on a hide.
 void AfxQtKeepOffTaskbar(QWidget* window);

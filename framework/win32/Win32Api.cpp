@@ -243,8 +243,11 @@ int Win32MessageBox(const std::string& text, const std::string& caption, unsigne
     HWND owner = static_cast<HWND>(Win32RunningDialog());
     const std::wstring wide = Utf8ToWide(text);
     TallBox box{WithCrLf(wide), Utf8ToWide(caption), style, WorkAreaOf(owner), owner};
+    // MessageBoxW lays out on its own: taller buttons and margins, and lines with blanks
+    // broken again where it finds them too wide. Only a text that takes half the work area
+    // here is surely safe with it, even were every line broken in two.
     const TallBoxLayout layout = LayOut(box.text);
-    if (layout.Outer(layout.textHeight).cy <= box.work.bottom - box.work.top)
+    if (2 * layout.Outer(layout.textHeight).cy <= box.work.bottom - box.work.top)
         return MessageBoxW(owner, wide.c_str(), box.caption.c_str(),
                            style | (owner ? MB_APPLMODAL : MB_TASKMODAL) | MB_SETFOREGROUND);
     // An empty template: the parts are made in pixels once the text is measured.

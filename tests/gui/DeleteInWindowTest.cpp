@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -101,6 +104,7 @@ protected:
     }
     QLabel* Status() { return qobject_cast<QLabel*>(AfxGetControl(*dlg, IDC_STATUS)); }
     QPushButton* DeleteButton() { return qobject_cast<QPushButton*>(AfxGetControl(*dlg, IDC_DELETE)); }
+    QLineEdit* FileType() { return qobject_cast<QLineEdit*>(AfxGetControl(*dlg, IDC_FILETYPE)); }
     // The files deleted so far, as the progress line says; -1 when it says no progress.
     static int FilesShown(const QString& text) {
         const auto m = QRegularExpression("^Deleting in .*: (\\d+) files? and \\d+ folders? so far$").match(text);
@@ -143,7 +147,7 @@ TEST_F(DeleteInWindow, StatusLineShowsProgressWhileTheWindowStaysAlive) {
 }
 
 // Escape or the close button stop the sweep: the window stays, what is left stays, and
-// nothing else typed or clicked meanwhile acts.
+// nothing else typed, composed, dropped or clicked meanwhile acts, nor moves the focus.
 TEST_F(DeleteInWindow, EscapeOrCloseStopsTheSweepAndNothingElseActs) {
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close button" : "Escape");
@@ -151,6 +155,7 @@ TEST_F(DeleteInWindow, EscapeOrCloseStopsTheSweepAndNothingElseActs) {
         boxes.boxes.clear();
         boxes.Answer({IDYES});
         bool stopped = false;
+        QWidget* focusBefore = DeleteButton();  // the click on Delete gives it the focus
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (stopped || FilesShown(Status()->text()) < 1) return;
@@ -163,6 +168,17 @@ TEST_F(DeleteInWindow, EscapeOrCloseStopsTheSweepAndNothingElseActs) {
             QTest::keyClick(focus, Qt::Key_D, Qt::AltModifier);  // Delete's mnemonic
             QTest::mouseClick(DeleteButton(), Qt::LeftButton);
             QTest::keyClick(focus, Qt::Key_Return);  // the default button, Delete
+            // A click in the file type, and text an input method commits there, or dropped.
+            QTest::mouseClick(FileType(), Qt::LeftButton);
+            QInputMethodEvent composed;
+            composed.setCommitString(QStringLiteral("x"));
+            QApplication::sendEvent(FileType(), &composed);
+            QMimeData text;
+            text.setText(QStringLiteral("y"));
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FileType(), &enter);
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FileType(), &drop);
         });
         watch.start(10);
         QTest::mouseClick(DeleteButton(), Qt::LeftButton);
@@ -176,6 +192,8 @@ TEST_F(DeleteInWindow, EscapeOrCloseStopsTheSweepAndNothingElseActs) {
         EXPECT_EQ(boxes.boxes[1].text, "Deleted " + std::to_string(before - left) +
                                            " files and 0 folders.\nThe deletion was stopped before it was done.");
         EXPECT_EQ(Status()->text().toStdString(), tmp.path() + "/*.tmp");
+        EXPECT_EQ(FileType()->text().toStdString(), "*.tmp");
+        EXPECT_EQ(window->focusWidget(), focusBefore);
     }
     // And the window answers as before: Escape now closes it.
     QTest::keyClick(window, Qt::Key_Escape);
