@@ -39,6 +39,8 @@ MessagePresenter* AfxSetMessagePresenter(MessagePresenter* presenter) {
 
 MessagePresenter* AfxGetMessagePresenter() { return g_presenter ? g_presenter : &g_console; }
 
+CString MessagePresenter::Name(const CString& name) const { return EscapeControlCharacters(name); }
+
 CString AfxMessageName(const CString& name) { return AfxGetMessagePresenter()->Name(name); }
 
 void AfxWriteLine(const CString& line) {

@@ -12,17 +12,19 @@ public:
     virtual ~MessagePresenter() = default;
     // Shows text with the given buttons and icon; returns IDOK, IDCANCEL, IDYES or IDNO.
     virtual int Show(const CString& text, UINT nType, const CString& caption) = 0;
-    // A file or folder name as it is to stand inside a message's text.
-    virtual CString Name(const CString& name) const { return name; }
+    // A file or folder name as it is to stand inside a message's text: escaped
+    // (EscapeControlCharacters), in a window too, where a newline or a mark that reorders
+    // text would make a question about one file read as a question about another.
+    virtual CString Name(const CString& name) const;
 };
 
 // Installs a presenter (not owned); returns the previous one. nullptr restores the console.
 MessagePresenter* AfxSetMessagePresenter(MessagePresenter* presenter);
 MessagePresenter* AfxGetMessagePresenter();
 
-// A name as the current presenter shows it: a window shows it as it is; on the console,
-// control characters are escaped so that a name cannot rewrite the terminal or split a
-// message into lines that look like others.
+// A name as the current presenter shows it: control characters escaped, so that a name
+// cannot rewrite the terminal, split a message into lines that look like others, or show
+// itself reordered.
 CString AfxMessageName(const CString& name);
 // One line on standard output, whole even when several threads write lines.
 void AfxWriteLine(const CString& line);
@@ -47,7 +49,6 @@ class ConsoleMessagePresenter : public MessagePresenter {
 public:
     ConsoleMessagePresenter(int inFd = 0, int outFd = 1, int errFd = 2);
     int Show(const CString& text, UINT nType, const CString& caption) override;
-    CString Name(const CString& name) const override { return EscapeControlCharacters(name); }
 
 private:
     int m_inFd, m_outFd, m_errFd;

@@ -54,10 +54,10 @@ void CVarnokDlg::OnDelete() {
     const CString strDays = GetDlgItemText(IDC_DAYS);
     const int nDays = AgeFromText(strDays);
 
-    // Unattended, an age with no number in it would make every matching file old, with
-    // nobody asked: refused as the framework refuses a field. The window shows the cutoff
-    // in its confirmation instead.
-    if (m_bQuiet && !AgeTextHoldsNumber(strDays)) {
+    // An age with no number in it (empty, a typo) would make every matching file old:
+    // refused as the framework refuses a field, in the window too, where a cutoff of "now"
+    // in the confirmation is easily taken for the usual one.
+    if (!AgeTextHoldsNumber(strDays)) {
         AfxMessageBox("Please enter an integer.", MB_ICONEXCLAMATION | MB_OK);
         EndWaitCursor();
         return;

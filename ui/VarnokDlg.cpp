@@ -76,6 +76,9 @@ BOOL CVarnokDlg::OnInitDialog() {
     m_pWindow->SetSmallIcon(IDI_SMALL);
 
     InitTree();
+    // Still here, a quiet run swept nothing (no start path, or none found) and the window
+    // opens as usual: from now on a Delete is the user's, confirmed and reported.
+    m_bQuiet = false;
 
     return TRUE;  // the framework focuses the first control, the tree
 }

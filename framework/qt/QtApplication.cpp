@@ -149,7 +149,6 @@ public:
             return AfxGetMessagePresenter()->Show(text, nType, caption);
         return m_console.Show(text, nType, caption);
     }
-    CString Name(const CString& name) const override { return AfxHasNoDisplay() ? m_console.Name(name) : name; }
 
 private:
     ConsoleMessagePresenter m_console;

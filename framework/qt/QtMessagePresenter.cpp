@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -128,6 +130,16 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         reject();
+    }
+    // A button's letter alone answers, as in Windows' boxes: Y for Yes, N for No.
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!(e->modifiers() & ~Qt::KeypadModifier))
+            for (QPushButton* button : findChildren<QPushButton*>())
+                if (QKeySequence::mnemonic(button->text()) == QKeySequence(Qt::ALT | Qt::Key(e->key()))) {
+                    button->click();
+                    return;
+                }
+        QDialog::keyPressEvent(e);
     }
 
 private:

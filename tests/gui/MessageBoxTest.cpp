@@ -113,16 +113,15 @@ TEST(QtMessageBox, ShowsItsWholeTextWithinTheWorkArea) {
 
 // Escape answers as on Windows: Cancel where there is one, OK when it is the only button,
 // nothing in a Yes/No question; Return gives the first button.
-TEST(QtMessageBox, EscapeAndReturnAnswerAsOnWindows) {
+TEST(QtMessageBox, EscapeReturnAndLettersAnswerAsOnWindows) {
     const struct {
         UINT type;
         Qt::Key key;
         int expected;  // 0: the box stays up
     } cases[] = {
-        {MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL},
-        {MB_OK, Qt::Key_Escape, IDOK},
-        {MB_YESNO, Qt::Key_Escape, 0},
-        {MB_YESNO, Qt::Key_Return, IDYES},
+        {MB_YESNOCANCEL, Qt::Key_Escape, IDCANCEL}, {MB_OK, Qt::Key_Escape, IDOK}, {MB_YESNO, Qt::Key_Escape, 0},
+        {MB_YESNO, Qt::Key_Return, IDYES},          {MB_YESNO, Qt::Key_Y, IDYES},  // a button's letter alone
+        {MB_YESNOCANCEL, Qt::Key_N, IDNO},          {MB_OK, Qt::Key_N, 0},  // a letter no button has: the box stays
     };
     QtMessagePresenter presenter;
     for (const auto& c : cases) {
@@ -133,7 +132,8 @@ TEST(QtMessageBox, EscapeAndReturnAnswerAsOnWindows) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, c.key);
             if (QDialog* still = ShownMessageBox()) {
                 stayed = true;
-                still->findChild<QPushButton*>("No")->click();
+                auto* no = still->findChild<QPushButton*>("No");
+                (no ? no : still->findChild<QPushButton*>("OK"))->click();
             }
         });
         const int result = presenter.Show("Text", c.type, "varnok");

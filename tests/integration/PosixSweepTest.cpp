@@ -88,9 +88,14 @@ TEST_F(PosixSweep, OddNamesArePlainBytes) {
     for (auto& n : names) EXPECT_FALSE(tmp.Exists("odd/" + n)) << n;
     EXPECT_TRUE(tmp.Exists("odd/-keep.log"));
     ASSERT_EQ(boxes.boxes.size(), names.size());
-    bool sawNewline = false;
-    for (auto& b : boxes.boxes) sawNewline |= b.text.find("new\nline.tmp,\n") != std::string::npos;
+    // The questions name them escaped: a line break or bytes that are no text stand out.
+    bool sawNewline = false, sawBytes = false;
+    for (auto& b : boxes.boxes) {
+        sawNewline |= b.text.find("/new\\nline.tmp,\n") != std::string::npos;
+        sawBytes |= b.text.find("/bad\\xff\\xfe.tmp,\n") != std::string::npos;
+    }
     EXPECT_TRUE(sawNewline);
+    EXPECT_TRUE(sawBytes);
 }
 
 TEST_F(PosixSweep, DeepTreeIsSweptAndRemoved) {

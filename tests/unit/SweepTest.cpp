@@ -1,8 +1,11 @@
 // The folder sweep on the in-memory file system with Windows rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -32,6 +35,25 @@ protected:
     CVarnokDlg dlg{nullptr, &fs};
     ScriptedPresenter boxes;
 };
+
+// A name that holds a line break or a mark that reorders text is shown escaped: the
+// question about it cannot read as one about another file, and Yes deletes that one.
+TEST_F(SweepTest, QuestionsShowOddNamesEscaped) {
+    fs.AddFile("C:\\Temp\\a", kOld);
+    fs.AddFile("C:\\Temp\\a\nb.tmp", kOld);
+    fs.AddFile("C:\\Temp\\rtl\u202Eexe.tmp", kOld);
+    boxes.Answer({IDYES, IDNO});
+    Sweep("C:\\Temp\\*.*", true, false, false, false);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    std::vector<std::string> shown;
+    for (const auto& b : boxes.boxes) shown.push_back(b.text.substr(0, b.text.find(",\n")));
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Are you sure you want to delete\nfile C:\\Temp\\a\\nb.tmp",
+                                        "Are you sure you want to delete\nfile C:\\Temp\\rtl\\xe2\\x80\\xaeexe.tmp"}));
+    EXPECT_TRUE(fs.Has("C:\\Temp\\a"));
+    EXPECT_EQ(fs.Has("C:\\Temp\\a\nb.tmp") + fs.Has("C:\\Temp\\rtl\u202Eexe.tmp"), 1);
+}
 
 TEST_F(SweepTest, PromptsAreExactAndAnswersActOnTheirEntryOnly) {
     fs.AddFile("C:\\Temp\\a.tmp", kOld);

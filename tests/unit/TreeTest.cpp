@@ -219,10 +219,22 @@ TEST_F(TreeTest, QuietRunDeletesThenEndsWithOne) {
     EXPECT_FALSE(fs.Has("C:\\Temp\\old.log"));
     EXPECT_TRUE(fs.Has("C:\\Temp\\old.tmp"));  // the file type from the path replaced *.tmp
 
-    // A missing start folder in a quiet run: no message, no sweep, no exit.
-    boxes.boxes.clear();
-    auto dlg = Open("C:\\NoSuch\\*.tmp", true);
-    EXPECT_TRUE(boxes.boxes.empty());
+    // A missing start folder in a quiet run, or none given: no message, no sweep, no exit;
+    // the window opens, and a Delete there is the user's: confirmed (No here) and, once
+    // confirmed, ended with its closing message.
+    for (const char* path : {"C:\\NoSuch\\*.tmp", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(path ? path : "no path");
+        boxes.boxes.clear();
+        auto dlg = Open(path, true);
+        EXPECT_TRUE(boxes.boxes.empty());
+        dlg->m_pTree->SelectItem(Child(*dlg, dlg->m_hLocalDrives, "C:\\"));
+        dlg->SetDlgItemText(IDC_DAYS, "120");
+        boxes.Answer({IDNO});
+        dlg->OnDelete();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text.rfind("Are you sure you wish to delete files older than ", 0), 0u);
+        EXPECT_TRUE(fs.Has("C:\\Temp\\old.tmp"));
+    }
 }
 
 // A quiet run that cannot sweep soundly says why and ends with exit code 2, having touched
@@ -364,6 +376,19 @@ TEST_F(TreeTest, DeleteCommand) {
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONEXCLAMATION);
     EXPECT_TRUE(fs.Has("C:\\Temp\\c.tmp"));
     EXPECT_EQ(AfxGetWaitCursorDepth(), 0);
+
+    // An age with no number in it would make every file old: refused before the
+    // confirmation, nothing swept.
+    for (const char* days : {"", "abcd", "-", " "}) {
+        SCOPED_TRACE(days);
+        dlg->SetDlgItemText(IDC_DAYS, days);
+        boxes.boxes.clear();
+        dlg->OnDelete();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Please enter an integer.");
+        EXPECT_TRUE(fs.Has("C:\\Temp\\c.tmp"));
+        EXPECT_EQ(AfxGetWaitCursorDepth(), 0);
+    }
 }
 
 }  // namespace
