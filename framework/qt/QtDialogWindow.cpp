@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QValidator>
 #include <QWhatsThis>
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -599,6 +601,15 @@ void QtDialogWindow::ShowSystemMenu(const QPoint& globalPos) {
     menu.exec(globalPos);
 }
 
+std::atomic<int> g_windowsUp = 0;
+
+void ExitWhileWindowUp() {
+    if (g_windowsUp == 0) return;
+    const std::string msg = AfxGetAppName().str() + ": the connection to the display was lost\n";
+    if (::write(2, msg.data(), msg.size()) < 0) {}
+    ::_exit(2);
+}
+
 int QtDialogWindow::RunModal() {
     if (AfxHasNoDisplay()) {
         const std::string name = AfxGetAppName().str();
@@ -613,6 +624,14 @@ int QtDialogWindow::RunModal() {
         if (::write(2, msg.data(), msg.size()) < 0) {}
         AfxExitProcess(2);
     }
+    // The toolkit ends the process itself, with exit code 1, when the display's connection
+    // breaks: while a window is up, such an exit says what happened and ends with 2.
+    static const int atExit = std::atexit(ExitWhileWindowUp);
+    (void)atExit;
+    struct Up {
+        Up() { ++g_windowsUp; }
+        ~Up() { --g_windowsUp; }
+    } up;
     AfxQtRunModal(m_dialog.data());
     return m_result;
 }

@@ -1,11 +1,13 @@
 // The toolkit itself, built as the module libvarnok-qt.so that AfxWinMain loads on first
 // need (and linked in whole into the tests): the application object and the Qt services.
+#include <unistd.h>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QPixmap>
 #include <QUrl>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +24,13 @@ namespace {
 // Qt's own diagnostics are for developers: they never reach a user's terminal or cron mail.
 void QuietMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (std::getenv("VARNOK_QT_DEBUG")) fprintf(stderr, "qt(%d): %s\n", static_cast<int>(type), qPrintable(msg));
+    if (type == QtFatalMsg) {
+        // The toolkit cannot go on (the display went away as it started): said, and the
+        // exit code of a window that could not be shown, rather than an abort.
+        const std::string line = AfxGetAppName().str() + ": " + msg.toStdString() + "\n";
+        if (::write(2, line.data(), line.size()) < 0) {}
+        ::_exit(2);
+    }
 }
 
 void QtWaitCursor(bool on) {

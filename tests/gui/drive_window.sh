@@ -6,7 +6,8 @@
 # stay on the screen; a long sweep stopped by Escape, after which the window must stay and
 # answer; the help viewer at twice the scale, which must stay on the screen. The About box,
 # the help viewer and the questions have no taskbar entries of their own. Each run must end
-# with exit code 0.
+# with exit code 0, but the last: its display is killed under the window, which must say so
+# and end with 2.
 # Usage: drive_window.sh VARNOK_BINARY
 set -uo pipefail
 varnok="$1"
@@ -236,3 +237,38 @@ press "$about" Return
 gone "About varnok" || fail "Return did not close the About box at twice the scale"
 closed_with_0 "twice the scale"
 echo "at twice the scale the help viewer stays on the 1024x768 screen"
+
+# The display goes away under the window: the program says so and ends with 2, not with the
+# toolkit's own 1, which a quiet run gives for a sweep that went well.
+# A window that never came up (a new server that would not take the connection) is no
+# part of this: such a start is tried again, three times at most.
+shown=""
+for _ in 1 2 3; do
+    rm -f "$tmp/display2"
+    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$tmp/display2" 2>"$tmp/xvfb2.log" &
+    xvfb2=$!
+    pids+=($xvfb2)
+    for _ in $(seq 100); do [ -s "$tmp/display2" ] && break; sleep 0.1; done
+    [ -s "$tmp/display2" ] || fail "the second Xvfb did not start"
+    DISPLAY=":$(cat "$tmp/display2")" "$varnok" >"$tmp/out" 2>&1 &
+    vpid=$!
+    pids+=($vpid)
+    for _ in $(seq 100); do
+        DISPLAY=":$(cat "$tmp/display2")" xdotool search --onlyvisible --name '^Varnok$' >/dev/null 2>&1 &&
+            shown=1 && break
+        kill -0 "$vpid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$shown" ] && break
+    kill "$vpid" "$xvfb2" 2>/dev/null
+    wait "$vpid" "$xvfb2" 2>/dev/null
+done
+[ -n "$shown" ] || fail "no window on the second display: $(cat "$tmp/out")"
+kill -9 "$xvfb2"
+for _ in $(seq 100); do kill -0 "$vpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$vpid" 2>/dev/null && fail "the window outlived its display"
+wait "$vpid"
+rc=$?
+[ "$rc" -eq 2 ] || fail "exit code $rc after the display went: $(cat "$tmp/out")"
+grep -qx "varnok: the connection to the display was lost" "$tmp/out" || fail "nothing said: $(cat "$tmp/out")"
+echo "the display went away: exit code 2 and a word on standard error"
