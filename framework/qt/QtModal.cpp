@@ -8,12 +8,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "framework/BusyWork.h"
 #include "framework/qt/QtX11.h"
 
 namespace {
@@ -200,28 +198,16 @@ void AfxQtRunWhileBusy(QWidget* window, const std::function<void()>& work, const
     QTimer ticker;
     ticker.setInterval(200);
     QObject::connect(&ticker, &QTimer::timeout, [&onTick] { onTick(); });
-    std::exception_ptr failure;
-    std::atomic<bool> finished = false;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            finished = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {  // no thread to be had: the work as before, here
-        qApp->removeEventFilter(&filter);
+    BusyWork worker;
+    if (!worker.Start(work, [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); })) {
+        qApp->removeEventFilter(&filter);  // no thread to be had: the work as before, here
         work();
         return;
     }
     ticker.start();
     loop.exec();
-    if (!finished) onStop();  // the loop was ended from elsewhere: the work is asked to end too
-    worker.join();
+    if (!worker.Done()) onStop();  // the loop was ended from elsewhere: the work is asked to end too
+    const std::exception_ptr failure = worker.Join();
     ticker.stop();
     // What was typed while the work ended goes the same way.
     QCoreApplication::processEvents();

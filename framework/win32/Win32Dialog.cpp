@@ -4,11 +4,9 @@
 // after windows.h, which it needs
 #include <commctrl.h>
 
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 
+#include "framework/BusyWork.h"
 #include "framework/win32/Win32Api.h"
 #include "platform/win32/Utf8.h"
 
@@ -188,21 +186,9 @@ void Win32Dialog::RunWhileBusy(const std::function<void()>& work, const std::fun
         work();
         return;
     }
-    std::atomic<bool> done{false};
-    std::exception_ptr failure;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            done = true;
-            PostMessageW(hwnd, WM_NULL, 0, 0);  // wakes the loop
-        });
-    } catch (const std::system_error&) {  // no thread to be had: the work as before, here
-        work();
+    BusyWork worker;
+    if (!worker.Start(work, [hwnd] { PostMessageW(hwnd, WM_NULL, 0, 0); })) {  // the post wakes the loop
+        work();  // no thread to be had: the work as before, here
         return;
     }
     m_busyStop = &onStop;
@@ -210,7 +196,7 @@ void Win32Dialog::RunWhileBusy(const std::function<void()>& work, const std::fun
     MSG msg;
     bool quit = false;
     WPARAM quitCode = 0;
-    while (!done) {
+    while (!worker.Done()) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {  // the program is to end: the work stops first
             quit = got == 0;
@@ -232,7 +218,7 @@ void Win32Dialog::RunWhileBusy(const std::function<void()>& work, const std::fun
         DispatchMessageW(&msg);
     }
     KillTimer(nullptr, ticker);
-    worker.join();
+    const std::exception_ptr failure = worker.Join();
     // What was typed while the work ended goes the same way.
     while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
            PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {}

@@ -62,20 +62,24 @@ off_taskbar() {
     xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "$2 has a taskbar entry of its own"
 }
 
+# Shift+F10, A until the About box shows (the menu may come up late on a busy machine).
+open_about() {
+    press "$main" shift+F10
+    about=""
+    for _ in $(seq 10); do
+        sleep 0.5
+        xdotool key a
+        about="$(xdotool search --onlyvisible --name "^About varnok\$" 2>/dev/null | head -1)"
+        [ -n "$about" ] && return 0
+    done
+    return 1
+}
+
 "$varnok" >"$tmp/out" 2>&1 &
 vpid=$!
 pids+=($vpid)
 main="$(window Varnok)" || fail "no main window"
-# The menu may come up late on a busy machine: A again until the About box shows.
-press "$main" shift+F10
-about=""
-for _ in $(seq 10); do
-    sleep 0.5
-    xdotool key a
-    about="$(xdotool search --onlyvisible --name "^About varnok\$" 2>/dev/null | head -1)"
-    [ -n "$about" ] && break
-done
-[ -n "$about" ] || fail "Shift+F10, A opened no About box"
+open_about || fail "Shift+F10, A opened no About box"
 off_taskbar "$about" "the About box"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && fail "the main window has no taskbar entry"
 press "$about" Tab space
@@ -118,18 +122,6 @@ no_box() {
     return 1
 }
 
-# Shift+F10, A until the About box shows (the menu may come up late on a busy machine).
-open_about() {
-    press "$main" shift+F10
-    about=""
-    for _ in $(seq 10); do
-        sleep 0.5
-        xdotool key a
-        about="$(xdotool search --onlyvisible --name "^About varnok\$" 2>/dev/null | head -1)"
-        [ -n "$about" ] && return 0
-    done
-    return 1
-}
 
 # The window's frame on the screen, as the window manager placed and framed it.
 on_screen() {
