@@ -31,7 +31,7 @@ int RunQuietly(CVarnokDlg& dlg) {
     }
     // Never opened again by name: what could not be listed now is not swept at all.
     if (!dlg.HasStartFolder()) {
-        dlg.ReportUnlistable(dlg.StartPattern());
+        dlg.ReportUnlistable(dlg.StartPattern(), dlg.StartFailure());
         return 2;
     }
     // Two runs of one folder at once (a slow run and the next cron tick) would each find

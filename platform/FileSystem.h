@@ -58,18 +58,23 @@ struct Removal {
 class Folder {
 public:
     virtual ~Folder() = default;
-    // The next entry in listing order; false at the end. Deleting entries while a
-    // listing is open does not disturb it.
+    // The next entry in listing order; false at the end, or when the listing broke off
+    // (ListingFailure says so). Deleting entries while a listing is open does not disturb it.
     virtual bool Next(FindData& entry) = 0;
+    // Why the listing ended before the folder's end, in the system's words; empty when it
+    // reached the end. Asked after Next returned false, on the thread that listed.
+    virtual CString ListingFailure() { return CString(); }
     // An entry's own times (a link's, not its target's); false when they cannot be read.
-    virtual bool GetTimes(const CString& name, EntryTimes& times) = 0;
+    // pWhy: the system's reason then, empty when the entry is simply gone.
+    virtual bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) = 0;
     // Forgets what was read about entries: a question may have been open for a long time,
     // and a deletion must act on the entry as it is now. Also before a folder is handed to
     // other threads: what was read is for the thread that read it.
     virtual void Forget() {}
     // Opens a sub-folder for listing; nullptr when it is not a folder (a link is not) or
-    // is the root of another file system.
-    virtual std::unique_ptr<Folder> OpenSubfolder(const CString& name) = 0;
+    // is the root of another file system. pWhy: the system's reason when it is a folder
+    // that could not be opened; empty when it is none (or gone).
+    virtual std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) = 0;
     virtual FolderId Id() = 0;
     // Deletes a file (a link itself, never its target). A read-only file is kept unless
     // bReadOnlyToo; then it is deleted without its attribute or mode ever being changed,
@@ -106,8 +111,9 @@ public:
     // Lists a folder given as its prefix followed by "*.*" (FindFirstFile); nullptr when
     // nothing can be listed. The first entry comes from the first Next(). The prefix is
     // followed one folder at a time without following any link: the folders the program
-    // names come from listings, which never list a link as a folder.
-    virtual std::unique_ptr<Folder> OpenFolder(const CString& pattern) = 0;
+    // names come from listings, which never list a link as a folder. pWhy: the system's
+    // reason when it could not be opened or listed; empty for a drive root with no entries.
+    virtual std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) = 0;
     // The existence test: an existing folder or file that can be opened for reading.
     virtual bool Exists(const CString& path) = 0;
     // Every drive root, in the system's order.
@@ -140,6 +146,9 @@ public:
     virtual int SweepThreads() const { return 1; }
     // The same on a network drive: enough to keep the link busy while each waits.
     virtual int NetworkSweepThreads() const { return SweepThreads(); }
+    // The files this process writes to (standard output and error, where a log goes): a
+    // sweep never deletes them, even when they lie in the folder swept and are old.
+    virtual std::vector<EntryId> OwnOutputs() { return {}; }
     virtual CTime GetCurrentTime() = 0;
 };
 

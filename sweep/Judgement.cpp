@@ -1,5 +1,7 @@
 #include "sweep/Judgement.h"
 
+#include <algorithm>
+
 #include "sweep/Age.h"
 #include "sweep/FilePatterns.h"
 
@@ -19,7 +21,7 @@ bool SweepJudgement::Protected(const CString& name) const {
 
 bool SweepJudgement::FileGoes(const CString& name, const EntryTimes* times, CTime cutoff) const {
     return NameMatches(name) && !Protected(name) && times && !times->bMountPoint && !times->bSpecial &&
-           IsOld(*times, cutoff, m_bLastAccess);
+           IsOld(*times, cutoff, m_bLastAccess) && std::find(m_keep.begin(), m_keep.end(), times->id) == m_keep.end();
 }
 
 bool SweepJudgement::FolderMayGo(const EntryTimes* times, CTime cutoff) const {

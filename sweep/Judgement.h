@@ -12,9 +12,9 @@
 class SweepJudgement {
 public:
     SweepJudgement(std::vector<CString> patterns, std::vector<CString> protect, int nDays, bool bLastAccess,
-                   bool bDeleteDirs)
-        : m_patterns(std::move(patterns)), m_protect(std::move(protect)), m_nDays(nDays), m_bLastAccess(bLastAccess),
-          m_bDeleteDirs(bDeleteDirs) {}
+                   bool bDeleteDirs, std::vector<EntryId> keep = {})
+        : m_patterns(std::move(patterns)), m_protect(std::move(protect)), m_keep(std::move(keep)), m_nDays(nDays),
+          m_bLastAccess(bLastAccess), m_bDeleteDirs(bDeleteDirs) {}
 
     // Each folder is judged against the clock when its sweep begins.
     CTime Cutoff(CTime now) const;
@@ -25,18 +25,20 @@ public:
     bool Protected(const CString& name) const;
     bool FolderProtected(const CString& name) const { return Protected(name) || name == "lost+found"; }
     // A file or link goes when its name matches and the times just read from it are old by
-    // the rule; never one whose times could not be read, one mounted over, nor a socket, a
-    // FIFO or a device.
+    // the rule; never one whose times could not be read, one mounted over, a socket, a FIFO
+    // or a device, nor the run's own output.
     bool FileGoes(const CString& name, const EntryTimes* times, CTime cutoff) const;
     // A sub-folder may go when folders are to be removed and its own times, read before
     // its contents were swept, are old; never one whose times could not be read, nor a
     // mount point. Whether it is empty is the walk's to say.
     bool FolderMayGo(const EntryTimes* times, CTime cutoff) const;
     bool LastAccess() const { return m_bLastAccess; }
+    bool DeleteDirs() const { return m_bDeleteDirs; }
 
 private:
     std::vector<CString> m_patterns;
     std::vector<CString> m_protect;
+    std::vector<EntryId> m_keep;
     int m_nDays;
     bool m_bLastAccess;
     bool m_bDeleteDirs;

@@ -40,6 +40,7 @@ class SweepWalk {
         CString name;      // in the parent; empty for the start folder
         EntryTimes times;  // its own, read before its contents were swept
         bool bHaveTimes = false;
+        CString timesFailure;            // why its times could not be read, when it is not simply gone
         FolderId id;                     // what it was when opened; a re-opened folder must match
         CTime cutoff;                    // for its entries, taken when its sweep began
         std::atomic<long> pending{1};    // its own listing, and what in it is not yet finished
@@ -81,8 +82,8 @@ class SweepWalk {
 
 public:
     SweepWalk(FileSystem& fs, SweepRequest& r, SweepTally& tally, SweepSink& sink)
-        : m_fs(fs), m_tally(tally), m_sink(sink),
-          m_judgement(std::move(r.patterns), std::move(r.protect), r.nDays, r.bLastAccess, r.bDeleteDirs),
+        : m_fs(fs), m_tally(tally), m_sink(sink), m_judgement(std::move(r.patterns), std::move(r.protect), r.nDays,
+                                                              r.bLastAccess, r.bDeleteDirs, std::move(r.keep)),
           m_bAsk(r.bPrompt && !r.bPreview), m_bSubDirs(r.bSubDirs), m_bReadOnly(r.bReadOnly), m_bPreview(r.bPreview),
           m_bList(r.bListDeletions), m_pStop(r.pStop), m_batch(r.bNetworkDrive ? kNetworkBatch : kBatch),
           m_sep(fs.Separator()), m_prefix(r.strPattern.Left(r.strPattern.GetLength() - 3)) {
@@ -114,9 +115,11 @@ public:
         for (std::thread& t : threads) t.join();
         // Messages in the order of their paths, the same on every run and thread count.
         std::sort(m_unlistable.begin(), m_unlistable.end(),
-                  [](const auto& a, const auto& b) { return a.first.str() < b.first.str(); });
-        m_unlistable.erase(std::unique(m_unlistable.begin(), m_unlistable.end()), m_unlistable.end());
-        for (const auto& entry : m_unlistable) m_sink.Unlistable(entry.second);
+                  [](const Unlisted& a, const Unlisted& b) { return a.path.str() < b.path.str(); });
+        m_unlistable.erase(std::unique(m_unlistable.begin(), m_unlistable.end(),
+                                       [](const Unlisted& a, const Unlisted& b) { return a.path == b.path; }),
+                           m_unlistable.end());
+        for (const Unlisted& entry : m_unlistable) m_sink.Unlistable(entry.pattern, entry.why);
         if (!m_fatal.IsEmpty()) m_tally.AddFailure("the sweep stopped: " + m_fatal, m_prefix);
         SweepResult result;
         result.bCancelled = m_bCancelled;
@@ -211,20 +214,29 @@ private:
 
     // Nothing in `node` is touched, and it stays, with the folders above it. `lost` is where
     // the way to it failed: itself, or a folder above it that was swapped meanwhile, told
-    // once for all below it. While asking, the user hears of it at once, where the walk stands.
-    void Unlistable(Node* node, Node* lost) {
+    // once for all below it.
+    void Unlistable(Node* node, Node* lost, const CString& why) {
         node->staying.fetch_add(1);
         node->rest.clear();
         if (lost->bLost.exchange(true)) return;
-        node = lost;
+        TellUnlistable(PathOf(lost), PatternOf(lost), why);
+    }
+    // While asking, the user hears of it at once, where the walk stands; otherwise after the walk.
+    void TellUnlistable(const CString& path, const CString& pattern, const CString& why) {
         m_tally.AddUnlistable();
-        const CString pattern = PatternOf(node);
         if (m_bAsk) {
-            m_sink.Unlistable(pattern);
+            m_sink.Unlistable(pattern, why);
             return;
         }
         std::lock_guard<std::mutex> lock(m_messageMutex);
-        m_unlistable.emplace_back(PathOf(node), pattern);
+        m_unlistable.push_back({path, pattern, why});
+    }
+    // A listing that broke off: what was not listed was never judged, and the folder stays.
+    void CheckListing(Folder& folder, Node* node) {
+        const CString why = folder.ListingFailure();
+        if (why.IsEmpty()) return;
+        node->staying.fetch_add(1);
+        m_tally.AddFailure(why, node->parent ? PathOf(node) : m_prefix, SweepTally::What::List);
     }
 
     // Lists one folder, or lists on from where it paused: deletes what goes, queues its
@@ -233,9 +245,10 @@ private:
     std::shared_ptr<Folder> Sweep(const NodeRef& node, int me, Hand& hand, bool& bPaused) {
         if (Stopping()) return nullptr;
         Node* lost = node.get();
-        std::shared_ptr<Folder> folder = Acquire(node.get(), hand, &lost);
+        CString why;
+        std::shared_ptr<Folder> folder = Acquire(node.get(), hand, &lost, &why);
         if (!folder) {
-            Unlistable(node.get(), lost);
+            Unlistable(node.get(), lost, why);
             return nullptr;
         }
         if (!node->bFromRest) {
@@ -283,12 +296,19 @@ private:
                 continue;
             }
             EntryTimes times;
-            const bool bHaveTimes = folder->GetTimes(strName, times);
+            CString timesFailure;
+            const bool bHaveTimes = folder->GetTimes(strName, times, &timesFailure);
             if (bHaveTimes && times.bMountPoint) {  // another file system: an entry of its own
                 node->staying.fetch_add(1);
                 continue;
             }
             if (!m_bSubDirs) {
+                if (!bHaveTimes && !timesFailure.IsEmpty() && m_judgement.DeleteDirs()) {
+                    // Perhaps an old empty folder: nobody could tell.
+                    m_tally.AddFailure(timesFailure, pathOf(), SweepTally::What::Judge);
+                    node->staying.fetch_add(1);
+                    continue;
+                }
                 if (!RemoveIfOldAndEmpty(*folder, strName, times, bHaveTimes, node->cutoff, pathOf, nullptr))
                     node->staying.fetch_add(1);
                 continue;
@@ -298,11 +318,13 @@ private:
             child->name = strName;
             child->times = times;
             child->bHaveTimes = bHaveTimes;
+            child->timesFailure = std::move(timesFailure);
             if (m_bAsk) {
                 // The sub-folder first, then the rest of this listing, kept here.
                 if (!node->bFromRest) {
                     std::vector<FindData> rest;
                     for (FindData e; folder->Next(e);) rest.push_back(std::move(e));
+                    CheckListing(*folder, node.get());
                     node->rest = std::move(rest);
                     node->next = 0;
                     node->bFromRest = true;
@@ -330,6 +352,7 @@ private:
             }
             children.push_back(std::move(child));
         }
+        if (!node->bFromRest && !Stopping()) CheckListing(*folder, node.get());
         if (bSharedChildren) Cache(node.get(), folder);  // kept for them before the listing lets go
         if (!batch.empty() || bShare) SetListing(node.get(), nullptr);
         for (const CString& strName : batch) {
@@ -367,9 +390,10 @@ private:
             folder = node->listing ? node->listing : node->open;
         }
         Node* lost = node.get();
-        if (!folder) folder = Acquire(node.get(), hand, &lost);
+        CString why;
+        if (!folder) folder = Acquire(node.get(), hand, &lost, &why);
         if (!folder) {
-            Unlistable(node.get(), lost);
+            Unlistable(node.get(), lost, why);
             return nullptr;
         }
         for (const CString& strName : files) {
@@ -385,8 +409,10 @@ private:
     bool SweepFile(Folder& folder, const CString& strName, CTime cutoff, const std::function<CString()>& pathOf) {
         if (!m_judgement.NameMatches(strName)) return false;  // before any file-system work
         EntryTimes times;
-        const bool bHaveTimes = folder.GetTimes(strName, times);
-        if (!m_judgement.FileGoes(strName, bHaveTimes ? &times : nullptr, cutoff)) return false;
+        CString why;
+        const bool bHaveTimes = folder.GetTimes(strName, times, &why);
+        if (!bHaveTimes) return Unjudged(strName, why, pathOf);
+        if (!m_judgement.FileGoes(strName, &times, cutoff)) return false;
         if (!m_bAsk) return Remove(folder, strName, false, nullptr, pathOf);
         if (Stopping()) return false;
         switch (m_sink.Ask(SweepSink::Kind::File, pathOf(), times, m_judgement.LastAccess())) {
@@ -395,13 +421,21 @@ private:
             // only the very file that was shown, and only while it still goes, goes.
             folder.Forget();
             EntryTimes now;
-            if (!folder.GetTimes(strName, now) || !(now.id == times.id) || !m_judgement.FileGoes(strName, &now, cutoff))
-                return false;
+            if (!folder.GetTimes(strName, now, &why)) return Unjudged(strName, why, pathOf);
+            if (!(now.id == times.id) || !m_judgement.FileGoes(strName, &now, cutoff)) return false;
             return Remove(folder, strName, false, &times.id, pathOf);
         }
         case IDCANCEL: Cancel(); return false;
         default: return false;
         }
+    }
+
+    // A matching file whose times could not be read: gone meanwhile is nothing to say; any
+    // other reason leaves it behind unjudged, which the run must say.
+    bool Unjudged(const CString& strName, const CString& why, const std::function<CString()>& pathOf) {
+        if (!why.IsEmpty() && !m_judgement.Protected(strName))
+            m_tally.AddFailure(why, pathOf(), SweepTally::What::Judge);
+        return false;
     }
 
     // Removes a sub-folder when it may go and is empty, asking first while prompting.
@@ -410,10 +444,23 @@ private:
                              CTime cutoff, const std::function<CString()>& pathOf, const Node* node) {
         if (Stopping() || !m_judgement.FolderMayGo(bHaveTimes ? &times : nullptr, cutoff)) return false;
         if (node && node->staying.load() > 0) return false;
+        // A folder that cannot be opened or listed to its end is an old folder left behind:
+        // said, whether or not its sub-folders were to be swept.
+        bool bTold = false;
         auto isEmpty = [&] {
             if (m_bPreview && node) return true;  // nothing was deleted in it: what stays was counted
-            std::unique_ptr<Folder> sub = parent.OpenSubfolder(strName);
-            return sub && sub->Id() == times.id && CountEntries(*sub) == 0;
+            CString why;
+            std::unique_ptr<Folder> sub = parent.OpenSubfolder(strName, &why);
+            if (!sub) {
+                if (!why.IsEmpty() && !bTold) TellUnlistable(pathOf(), pathOf() + m_sep + "*.*", why);
+                bTold = true;
+                return false;
+            }
+            if (!(sub->Id() == times.id)) return false;
+            const long count = CountEntries(*sub);
+            if (count < 0 && !bTold) m_tally.AddFailure(sub->ListingFailure(), pathOf(), SweepTally::What::List);
+            bTold = bTold || count < 0;
+            return count == 0;
         };
         if (!isEmpty()) return false;
         if (m_bAsk) {
@@ -433,12 +480,13 @@ private:
         return Remove(parent, strName, true, &times.id, pathOf);
     }
 
+    // The entries besides "." and ".."; -1 when the listing broke off.
     static long CountEntries(Folder& folder) {
         long count = 0;
         FindData entry;
         while (folder.Next(entry))
             if (!(entry.strName == ".") && !(entry.strName == "..")) ++count;
-        return count;
+        return folder.ListingFailure().IsEmpty() ? count : -1;
     }
 
     void Cancel() {
@@ -456,7 +504,13 @@ private:
         switch (result) {
         case Removal::Done:
             ++(bDirectory ? m_tally.nFolders : m_tally.nFiles);
-            if (m_bList && !m_sink.Deleted(pathOf())) m_bStop = true;  // nobody reads the list: stop
+            if (m_bList && (m_bListBroken.load() || !m_sink.Deleted(pathOf()))) {
+                // Nobody reads the list (a closed pipe, a full disk): nothing more starts, and
+                // what a worker deleted meanwhile is named elsewhere.
+                m_bListBroken = true;
+                m_bStop = true;
+                if (!m_bPreview) m_sink.NotListed(pathOf());
+            }
             return true;
         case Removal::Failed: m_tally.AddFailure(result.reason, pathOf()); return false;
         default: return false;  // kept read-only, or no longer the entry that was judged
@@ -484,6 +538,10 @@ private:
                 const bool bRemovable =
                     m_judgement.FolderMayGo(node->bHaveTimes ? &node->times : nullptr, parent->cutoff) &&
                     node->staying.load() == 0 && !Stopping();
+                // Emptied, perhaps old: nobody could tell, as its times could not be read.
+                if (!node->bHaveTimes && !node->timesFailure.IsEmpty() && m_judgement.DeleteDirs() &&
+                    node->staying.load() == 0 && !Stopping())
+                    m_tally.AddFailure(node->timesFailure, PathOf(node.get()), SweepTally::What::Judge);
                 if (bRemovable || parent->pending.load() > 1 || parent->bFromRest)
                     above = AcquireAbove(parent.get(), std::move(inHand));
                 inHand.reset();
@@ -529,7 +587,8 @@ private:
     // The open folder of a node: in hand, below what is in hand, cached, or opened down from
     // its nearest open ancestor, each folder on the way checked to be the one it was.
     // *pLost: the folder on the way that could not be opened as the one it was.
-    std::shared_ptr<Folder> Acquire(Node* node, Hand& hand, Node** pLost = nullptr) {
+    // *pWhy: the system's reason, when it gave one.
+    std::shared_ptr<Folder> Acquire(Node* node, Hand& hand, Node** pLost = nullptr, CString* pWhy = nullptr) {
         Hand held = std::move(hand);
         hand = {};
         if (held.folder && held.node.get() == node) return std::move(held.folder);
@@ -549,9 +608,10 @@ private:
         }
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             Node* n = *it;
-            std::shared_ptr<Folder> sub = folder->OpenSubfolder(n->name);
+            std::shared_ptr<Folder> sub = folder->OpenSubfolder(n->name, pWhy);
             if (!sub || !SameFolder(n, sub->Id())) {  // another folder stands there now
                 if (pLost) *pLost = n;
+                if (sub && pWhy) *pWhy = "another folder took its place during the sweep";
                 return nullptr;
             }
             n->id = sub->Id();
@@ -638,7 +698,8 @@ private:
     NodeRef m_root;
     int m_nWorkers = 1;
     std::atomic<bool> m_bStop{false};
-    bool m_bCancelled = false;  // only ever set while asking, on the one thread
+    std::atomic<bool> m_bListBroken{false};  // a line of the list could not be written
+    bool m_bCancelled = false;               // only ever set while asking, on the one thread
 
     std::mutex m_taskMutex;
     std::condition_variable m_taskReady;
@@ -651,7 +712,10 @@ private:
     size_t m_capacity = 0;
 
     std::mutex m_messageMutex;
-    std::vector<std::pair<CString, CString>> m_unlistable;  // (path, pattern)
+    struct Unlisted {
+        CString path, pattern, why;
+    };
+    std::vector<Unlisted> m_unlistable;
     CString m_fatal;
     std::atomic<long long> m_lastProgress{0};
 };

@@ -15,6 +15,7 @@ struct SweepRequest {
     CString strPattern;             // its folder pattern (prefix + "*.*"): paths are shown from it
     std::vector<CString> patterns;  // the file type, split
     std::vector<CString> protect;   // names never deleted and, for folders, never entered
+    std::vector<EntryId> keep;      // files never deleted: the run's own output and log
     int nDays = 0;
     bool bPrompt = false;         // ask before each deletion (never in a preview)
     bool bSubDirs = false;        // sweep sub-folders too
@@ -41,7 +42,10 @@ public:
     // False: the line could not be written (a log on a closed pipe): the sweep stops.
     virtual bool Deleted(const CString& path) = 0;
     // A folder that could not be listed, or was swapped for another: nothing in it is touched.
-    virtual void Unlistable(const CString& pattern) = 0;
+    // why: the system's reason, empty when there is none to give.
+    virtual void Unlistable(const CString& pattern, const CString& why) = 0;
+    // An entry deleted after Deleted failed: it is in no list, so it is named here (any thread).
+    virtual void NotListed(const CString& /*path*/) {}
 };
 
 // Counts and failures are in the tally, which the window reads while the sweep runs.

@@ -9,11 +9,15 @@
 
 class SweepTally {
 public:
-    // Entries that could not be deleted for one reason, and one of them as an example.
+    // What could not be done to an entry: deleted, judged (its times could not be read), or,
+    // for a folder, listed to its end.
+    enum class What { Delete, Judge, List };
+    // Entries that failed one way for one reason, and one of them as an example.
     struct Failure {
         CString reason;  // in the system's words
         long count = 0;
         CString example;
+        What what = What::Delete;
     };
 
     std::atomic<long> nFiles{0};    // files deleted (or, in a preview, that would be)
@@ -32,14 +36,14 @@ public:
         m_nUnlistable = 0;
         m_strFolder.Empty();
     }
-    void AddFailure(const CString& reason, const CString& path) {
+    void AddFailure(const CString& reason, const CString& path, What what = What::Delete) {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Failure& f : m_failures)
-            if (f.reason == reason) {
+            if (f.what == what && f.reason == reason) {
                 ++f.count;
                 return;
             }
-        m_failures.push_back({reason, 1, path});
+        m_failures.push_back({reason, 1, path, what});
     }
     void AddUnlistable() {
         std::lock_guard<std::mutex> lock(m_mutex);

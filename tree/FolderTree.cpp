@@ -12,8 +12,8 @@ CString FolderTree::FillPattern(HTREEITEM hItem) {
     return GetItemPath(hItem) + "*.*";
 }
 
-bool FolderTree::AddSubfolders(HTREEITEM hParent, const CString& strPattern) {
-    std::unique_ptr<Folder> folder = m_fs.OpenFolder(strPattern);
+bool FolderTree::AddSubfolders(HTREEITEM hParent, const CString& strPattern, CString* pWhy) {
+    std::unique_ptr<Folder> folder = m_fs.OpenFolder(strPattern, pWhy);
     if (!folder) return false;
     FindData entry;
     std::vector<CString> names;

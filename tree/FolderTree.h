@@ -19,7 +19,8 @@ public:
     CString FillPattern(HTREEITEM hItem);
     // One level of sub-folders under hParent, each at its sorted place.
     // False when the folder could not be listed.
-    bool AddSubfolders(HTREEITEM hParent, const CString& strPattern);
+    // False when the folder cannot be listed; *pWhy then says why, when the system said.
+    bool AddSubfolders(HTREEITEM hParent, const CString& strPattern, CString* pWhy = nullptr);
     // The drive's text, then each folder name followed by one separator.
     CString GetItemPath(HTREEITEM hItem);
     void DeleteChildren(HTREEITEM hItem);

@@ -30,8 +30,9 @@ StartPath LocateStartPath(FileSystem& fs, const CString& typed) {
     return found;
 }
 
-std::unique_ptr<Folder> OpenStartFolder(FileSystem& fs, const CString& strPattern, const FolderId& id, bool* pOpened) {
-    std::unique_ptr<Folder> folder = fs.OpenFolder(strPattern);
+std::unique_ptr<Folder> OpenStartFolder(FileSystem& fs, const CString& strPattern, const FolderId& id, bool* pOpened,
+                                        CString* pWhy) {
+    std::unique_ptr<Folder> folder = fs.OpenFolder(strPattern, pWhy);
     *pOpened = folder != nullptr;
     if (folder && !(folder->Id() == id)) folder.reset();
     return folder;

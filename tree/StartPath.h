@@ -27,5 +27,7 @@ StartPath LocateStartPath(FileSystem& fs, const CString& typed);
 
 // Opens the folder to sweep from its pattern without following links; nullptr unless it is
 // the folder the path resolved to (someone swapped it meanwhile). *pOpened: it could be
-// opened at all, so that a mismatch is told from a folder that cannot be listed.
-std::unique_ptr<Folder> OpenStartFolder(FileSystem& fs, const CString& strPattern, const FolderId& id, bool* pOpened);
+// opened at all, so that a mismatch is told from a folder that cannot be listed, and *pWhy
+// says why it could not, when the system said.
+std::unique_ptr<Folder> OpenStartFolder(FileSystem& fs, const CString& strPattern, const FolderId& id, bool* pOpened,
+                                        CString* pWhy = nullptr);

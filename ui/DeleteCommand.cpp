@@ -28,8 +28,7 @@ CString SummaryText(const SweepTally& tally, bool bStopped) {
         "Deleted " + Count(tally.nFiles, "file", "files") + " and " + Count(tally.nFolders, "folder", "folders") + ".";
     if (bStopped) text += "\nThe deletion was stopped before it was done.";
     for (const SweepTally::Failure& f : tally.Failures())
-        text += "\n" + Count(f.count, "entry", "entries") + " could not be deleted: " + f.reason + "\nfor example " +
-                AfxMessageName(f.example);
+        text += "\n" + FailureText(f) + "\nfor example " + AfxMessageName(f.example);
     return text;
 }
 }  // namespace

@@ -33,30 +33,46 @@ public:
         return AfxMessageBox(strMsg, MB_YESNOCANCEL | MB_ICONQUESTION);
     }
     bool Deleted(const CString& path) override { return AfxWriteLine(EscapeControlCharacters(path)); }
-    void Unlistable(const CString& pattern) override { m_dlg.ShowUnlistable(pattern); }
+    // Straight to standard error, never a box: there may be one from each worker.
+    void NotListed(const CString& path) override {
+        AfxWriteError(AfxMessageName(path) + " was deleted, but the list of deletions could not take it.");
+    }
+    void Unlistable(const CString& pattern, const CString& why) override { m_dlg.ShowUnlistable(pattern, why); }
 
 private:
     CVarnokDlg& m_dlg;
 };
 
-void CVarnokDlg::ReportUnlistable(const CString& strPattern) {
+void CVarnokDlg::ReportUnlistable(const CString& strPattern, const CString& strWhy) {
     m_tally.AddUnlistable();
-    ShowUnlistable(strPattern);
+    ShowUnlistable(strPattern, strWhy);
 }
 
-void CVarnokDlg::ShowUnlistable(const CString& strPattern) {
-    const CString text = "Unable to locate any files at\n" + AfxMessageName(strPattern);
+void CVarnokDlg::ShowUnlistable(const CString& strPattern, const CString& strWhy) {
+    CString text = "Unable to locate any files at\n" + AfxMessageName(strPattern);
+    // "Permission denied" and a server gone read alike without it.
+    if (!strWhy.IsEmpty()) text += "\n(" + strWhy + ")";
     if (m_bHoldSweepMessages)
         m_sweepMessages.push_back(text);
     else
         AfxMessageBox(text, MB_ICONERROR | MB_OK);
 }
 
+CString FailureText(const SweepTally::Failure& f) {
+    const CString count(std::to_string(f.count).c_str());
+    switch (f.what) {
+    case SweepTally::What::Judge:
+        return count + (f.count == 1 ? " entry" : " entries") + " could not be checked: " + f.reason;
+    case SweepTally::What::List:
+        return count + (f.count == 1 ? " folder" : " folders") + " could not be listed to the end: " + f.reason;
+    default: return count + (f.count == 1 ? " entry" : " entries") + " could not be deleted: " + f.reason;
+    }
+}
+
 std::vector<CString> CVarnokDlg::SweepFailureLines() const {
     std::vector<CString> lines;
     for (const SweepTally::Failure& f : m_tally.Failures())
-        lines.push_back(std::to_string(f.count).c_str() + CString(f.count == 1 ? " entry" : " entries") +
-                        " could not be deleted: " + f.reason + " (for example " + AfxMessageName(f.example) + ")");
+        lines.push_back(FailureText(f) + " (for example " + AfxMessageName(f.example) + ")");
     return lines;
 }
 
@@ -71,16 +87,18 @@ bool CVarnokDlg::SweepFolder(CString strPattern, int nDays, bool bPrompt, bool b
     m_tally.Reset();
     m_lastSweep = SweepResult();
     std::unique_ptr<Folder> folder;
+    CString strWhy;
     if (m_pStartFolder || !m_strStartPattern.IsEmpty()) {
         // A run from a start path sweeps only the folder opened and checked when the path was
         // read; when that open failed there is nothing to sweep, never a second open by name.
         if (strPattern == m_strStartPattern) folder = std::move(m_pStartFolder);
+        strWhy = m_strStartWhy;
         m_strStartPattern.Empty();
     } else {
-        folder = m_fs.OpenFolder(strPattern);
+        folder = m_fs.OpenFolder(strPattern, &strWhy);
     }
     if (!folder) {
-        ReportUnlistable(strPattern);
+        ReportUnlistable(strPattern, strWhy);
         return false;
     }
     SweepRequest request;
@@ -88,6 +106,7 @@ bool CVarnokDlg::SweepFolder(CString strPattern, int nDays, bool bPrompt, bool b
     request.strPattern = strPattern;
     request.patterns.assign(m_strPatterns.begin(), m_strPatterns.begin() + m_nPatterns);
     if (!m_strProtect.IsEmpty()) request.protect = SplitFileTypeText(m_strProtect);
+    request.keep = m_fs.OwnOutputs();  // a log sent into the folder swept stays
     request.nDays = nDays;
     request.bPrompt = bPrompt;
     request.bSubDirs = bSubDirs;

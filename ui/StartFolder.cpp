@@ -86,7 +86,7 @@ void CVarnokDlg::SelectStartFolder() {
         // folder the path named, or someone swapped it meanwhile.
         m_strStartPattern = tree.GetItemPath(hStart) + "*.*";
         bool bOpened = false;
-        m_pStartFolder = OpenStartFolder(m_fs, m_strStartPattern, start.resolved.id, &bOpened);
+        m_pStartFolder = OpenStartFolder(m_fs, m_strStartPattern, start.resolved.id, &bOpened, &m_strStartWhy);
         if (bOpened && !m_pStartFolder) hStart = nullptr;
     }
     if (!hStart) {

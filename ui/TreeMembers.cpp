@@ -20,14 +20,14 @@ void CVarnokDlg::InitTree() {
 void CVarnokDlg::OnDblclkFolders(NMHDR*, LRESULT* pResult) {
     HTREEITEM hItem = m_pTree->GetSelectedItem();
     BeginWaitCursor();
-    CString strUnlistable;
+    CString strUnlistable, strWhy;
     if (hItem && !IsRootGroup(hItem) && !m_pTree->ItemHasChildren(hItem)) {
         const CString strPattern = Tree().FillPattern(hItem);
-        if (!Tree().AddSubfolders(hItem, strPattern)) strUnlistable = strPattern;
+        if (!Tree().AddSubfolders(hItem, strPattern, &strWhy)) strUnlistable = strPattern;
     }
     EndWaitCursor();
     // A folder that cannot be read says so, as the sweep does, rather than staying shut.
-    if (!strUnlistable.IsEmpty()) ShowUnlistable(strUnlistable);
+    if (!strUnlistable.IsEmpty()) ShowUnlistable(strUnlistable, strWhy);
     *pResult = 0;  // the control then opens or closes the item itself
 }
 

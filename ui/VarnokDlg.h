@@ -16,6 +16,9 @@
 #include "sweep/SweepTally.h"
 #include "tree/FolderTree.h"
 
+// One kind of failure of a sweep, counted: "3 entries could not be deleted: ..."
+CString FailureText(const SweepTally::Failure& f);
+
 class CVarnokDlg : public CDialog {
 public:
     // fs: the file system and clock to work on; nullptr for the platform's own.
@@ -87,11 +90,13 @@ public:
     // run (or program) holds it.
     bool LockStartFolder() { return !m_pStartFolder || m_pStartFolder->TryLock(true); }
     const CString& StartPattern() const { return m_strStartPattern; }
+    // Why the start folder could not be opened, in the system's words.
+    const CString& StartFailure() const { return m_strStartWhy; }
     // The age as the Delete command will read it, refused (with its message) when a quiet
     // run cannot take it.
     bool QuietAgeRefused();
     // "Unable to locate any files at" a folder pattern, counted as a failure of the sweep.
-    void ReportUnlistable(const CString& strPattern);
+    void ReportUnlistable(const CString& strPattern, const CString& strWhy);
     // Set by whoever runs a quiet sweep: a signal asks the sweep to stop through it.
     const std::atomic<bool>* m_pStopSignal = nullptr;
 
@@ -102,7 +107,7 @@ protected:
 
 private:
     friend class DialogSweepSink;
-    void ShowUnlistable(const CString& strPattern);
+    void ShowUnlistable(const CString& strPattern, const CString& strWhy);
     std::vector<CString> m_sweepMessages;  // held while m_bHoldSweepMessages
     bool IsRootGroup(HTREEITEM hItem) const { return hItem == m_hLocalDrives || hItem == m_hNetworkDrives; }
     FolderTree Tree() { return FolderTree(*m_pTree, m_fs, m_hLocalDrives, m_hNetworkDrives); }
@@ -114,4 +119,5 @@ private:
     // lists this very folder, whatever has been put in its place by name since.
     std::unique_ptr<Folder> m_pStartFolder;
     CString m_strStartPattern;
+    CString m_strStartWhy;
 };

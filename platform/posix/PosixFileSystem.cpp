@@ -209,6 +209,9 @@ bool IsMountRoot(const struct statx& stx, dev_t parentDevice) {
     return makedev(stx.stx_dev_major, stx.stx_dev_minor) != parentDevice;
 }
 
+// What a name that is no folder to open gives: gone, a file, a link (O_NOFOLLOW).
+bool IsNoFolderError(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
 bool IsSpecial(mode_t mode) { return S_ISSOCK(mode) || S_ISFIFO(mode) || S_ISCHR(mode) || S_ISBLK(mode); }
 
 // A file bind-mounted over another: only the kernel's mark tells (a file's device may
@@ -337,10 +340,14 @@ public:
         return Read(entry);
     }
 
-    bool GetTimes(const CString& name, EntryTimes& times) override {
+    bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
         struct statx stx;
         const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (m_lookupStats ? AT_STATX_DONT_SYNC : 0);
-        if (::statx(m_fd, name.GetString(), flags, STATX_BASIC_STATS, &stx) != 0) return false;
+        if (::statx(m_fd, name.GetString(), flags, STATX_BASIC_STATS, &stx) != 0) {
+            // Gone meanwhile is no failure; anything else leaves an entry nobody judged.
+            if (pWhy) *pWhy = errno == ENOENT ? CString() : ErrorText(errno);
+            return false;
+        }
         times.lastAccess = CTime(stx.stx_atime.tv_sec);
         times.lastWrite = CTime(stx.stx_mtime.tv_sec);
         times.bMountPoint = S_ISDIR(stx.stx_mode) ? IsMountRoot(stx, Device()) : IsMountedFile(stx);
@@ -358,9 +365,14 @@ public:
         if (t_judged.folder == m_serial) t_judged.name.Empty();
     }
 
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
-        return Open(::openat(m_fd, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), true);
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
+        const int fd = ::openat(m_fd, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // No folder there (gone, a file, a link) is no failure: it is not swept.
+        if (fd < 0 && pWhy) *pWhy = IsNoFolderError(errno) ? CString() : ErrorText(errno);
+        return Open(fd, true);
     }
+
+    CString ListingFailure() override { return m_listingFailure; }
 
     bool OnNetworkDrive() override {
         struct statx stx;
@@ -419,7 +431,8 @@ private:
             if (m_bufPos >= m_bufEnd) {
                 if (!m_buf) m_buf = std::make_unique<char[]>(kBufferSize);
                 const long n = ::syscall(SYS_getdents64, m_fd, m_buf.get(), kBufferSize);
-                if (n <= 0) return false;  // the end, or the listing stopped: as the end
+                if (n < 0) m_listingFailure = ErrorText(errno);  // broke off: whoever lists must say so
+                if (n <= 0) return false;
                 m_bufPos = 0;
                 m_bufEnd = static_cast<size_t>(n);
             }
@@ -436,7 +449,10 @@ private:
             entry.strName = CString(d->d_name);
             if (d->d_type == DT_UNKNOWN) {
                 struct stat st;
-                entry.bDirectory = ::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+                const bool bStat = ::fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+                // An entry whose kind cannot be told: perhaps a folder never swept.
+                if (!bStat && errno != ENOENT) m_listingFailure = ErrorText(errno);
+                entry.bDirectory = bStat && S_ISDIR(st.st_mode);
             } else {
                 entry.bDirectory = d->d_type == DT_DIR;
             }
@@ -482,6 +498,7 @@ private:
     bool m_driveRoot;
     bool m_hasPending = false;
     FindData m_pending;
+    CString m_listingFailure;
     const std::uint64_t m_serial = ++g_folderSerial;
     FolderId m_id;
     bool m_haveId = false;
@@ -494,15 +511,21 @@ public:
     const char* OptionMarkers() const override { return "-"; }
     bool NamesCompareUpperCased() const override { return false; }
 
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override {
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
         const std::string& p = pattern.str();
         if (p.size() < 3 || p.compare(p.size() - 3, 3, "*.*") != 0) return nullptr;
         std::string prefix = p.substr(0, p.size() - 3);
         if (prefix.empty()) return nullptr;
         int fd = OpenFolderNoFollow(prefix);
-        if (fd < 0) return nullptr;
+        if (fd < 0) {
+            if (pWhy) *pWhy = ErrorText(errno);
+            return nullptr;
+        }
         auto folder = std::make_unique<PosixFolder>(fd, IsDriveRoot(prefix));
-        if (!folder->Prime()) return nullptr;
+        if (!folder->Prime()) {
+            if (pWhy) *pWhy = folder->ListingFailure();  // empty: a drive root with no entries
+            return nullptr;
+        }
         folder->ReadIdentity();  // now, before other threads may share the folder
         return folder;
     }
@@ -579,6 +602,15 @@ public:
     int NetworkSweepThreads() const override {
         if (const int n = ThreadsFromEnvironment()) return n;
         return 32;
+    }
+
+    std::vector<EntryId> OwnOutputs() override {
+        std::vector<EntryId> ids;
+        for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ids.push_back(EntryId{st.st_dev, st.st_ino});
+        }
+        return ids;
     }
 
     CTime GetCurrentTime() override { return CTime::GetCurrentTime(); }

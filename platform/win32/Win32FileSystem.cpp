@@ -335,12 +335,16 @@ public:
         }
     }
 
-    bool GetTimes(const CString& name, EntryTimes& times) override {
+    bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
         Forget();
         Handle h;
         EntryInfo info;
         // Reading attributes conflicts with no one's sharing mode.
-        if (!Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) return false;
+        if (!Open(name, FILE_READ_ATTRIBUTES, 0, h, info)) {
+            // Gone meanwhile is no failure; anything else leaves an entry nobody judged.
+            if (pWhy) *pWhy = IsGone(m_error) ? CString() : ErrorText(m_error);
+            return false;
+        }
         // Under Wine a Unix link shows its target's times and is deleted through to its
         // target: it is passed over, as an entry whose own times cannot be read.
         if (info.bLink && UnderWine()) return false;
@@ -356,10 +360,23 @@ public:
 
     void Forget() override { m_judgedName.Empty(); }
 
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override { return OpenChildFolder(name, true); }
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
+        std::unique_ptr<Folder> folder = OpenChildFolder(name, true);
+        if (!folder && pWhy) *pWhy = WhyNotOpened();
+        return folder;
+    }
+
+    CString ListingFailure() override { return m_listingFailure; }
+
+    // Why the last OpenChildFolder gave nothing: empty when there is no folder to open
+    // (gone, a file, a link).
+    CString WhyNotOpened() const {
+        return m_error == 0 || IsGone(m_error) || m_error == ERROR_DIRECTORY ? CString() : ErrorText(m_error);
+    }
 
     // Opens a sub-folder on the way to another one: it need not be listable.
     std::unique_ptr<Win32Folder> OpenChildFolder(const CString& name, bool bList) {
+        m_error = 0;
         Handle h;
         EntryInfo info;
         const ACCESS_MASK access = bList ? kFolderAccess : FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
@@ -419,7 +436,10 @@ private:
         m_listed = true;
         m_offset = 0;
         m_haveEntries = GetFileInformationByHandleEx(m_dir.get(), kind, m_buffer.get(), kBufferBytes) != 0;
-        if (!m_haveEntries && GetLastError() != ERROR_NO_MORE_FILES) m_error = GetLastError();
+        if (!m_haveEntries && GetLastError() != ERROR_NO_MORE_FILES) {
+            m_error = GetLastError();
+            m_listingFailure = ErrorText(m_error);  // broke off: whoever lists must say so
+        }
         return m_haveEntries;
     }
 
@@ -533,6 +553,7 @@ private:
     EntryId m_judgedId;
     std::wstring m_finalPath;  // under Wine: this folder's path as the system names it
     DWORD m_error = 0;         // of the last operation that failed
+    CString m_listingFailure;
 };
 
 // Opens a drive's root ("C:\") or a share's ("\\server\share\") by path: the one folder
@@ -543,7 +564,11 @@ std::unique_ptr<Win32Folder> OpenRoot(const std::string& root) {
     Handle h(CreateFileW(path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     EntryInfo info;
-    if (!h || !ReadInfo(h.get(), info) || !(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+    if (!h || !ReadInfo(h.get(), info)) return nullptr;
+    if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_DIRECTORY);
+        return nullptr;
+    }
     return std::make_unique<Win32Folder>(std::move(h), info.id, true);
 }
 
@@ -566,7 +591,7 @@ public:
     // Walks from the root one folder at a time, each opened relative to the one above it
     // and refused when it is a reparse point: the folders the program names come from
     // listings and are never reached through a link.
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override {
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
         const std::string& p = pattern.str();
         if (p.size() < 4 || p.compare(p.size() - 3, 3, "*.*") != 0) return nullptr;
         // Runs of separators read as one (a drive's text followed by one more separator).
@@ -579,14 +604,25 @@ public:
         const size_t rootLength = RootLength(prefix);
         if (rootLength == 0 || prefix.back() != '\\') return nullptr;
         std::unique_ptr<Win32Folder> folder = OpenRoot(prefix.substr(0, rootLength));
-        for (size_t pos = rootLength; folder && pos < prefix.size();) {
+        if (!folder) {
+            if (pWhy) *pWhy = ErrorText(GetLastError());
+            return nullptr;
+        }
+        for (size_t pos = rootLength; pos < prefix.size();) {
             const size_t end = prefix.find('\\', pos);
             const bool bLast = end + 1 == prefix.size();
-            folder = folder->OpenChildFolder(CString(prefix.substr(pos, end - pos)), bLast);
+            std::unique_ptr<Win32Folder> sub = folder->OpenChildFolder(CString(prefix.substr(pos, end - pos)), bLast);
+            if (!sub) {
+                if (pWhy) *pWhy = folder->WhyNotOpened();
+                return nullptr;
+            }
+            folder = std::move(sub);
             if (bLast) return folder;
             pos = end + 1;
         }
-        return folder && folder->Prime() ? std::move(folder) : nullptr;
+        if (folder->Prime()) return folder;
+        if (pWhy) *pWhy = folder->ListingFailure();  // empty: a drive root with no entries
+        return nullptr;
     }
 
     bool Exists(const CString& path) override {
@@ -697,6 +733,19 @@ public:
         if (out.empty()) return false;
         realPath = CString(WideToUtf8(out));
         return true;
+    }
+
+    std::vector<EntryId> OwnOutputs() override {
+        std::vector<EntryId> ids;
+        for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+            const HANDLE h = GetStdHandle(which);
+            BY_HANDLE_FILE_INFORMATION data;
+            if (h && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK &&
+                GetFileInformationByHandle(h, &data))
+                ids.push_back(EntryId{data.dwVolumeSerialNumber,
+                                      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow});
+        }
+        return ids;
     }
 
     CTime GetCurrentTime() override {

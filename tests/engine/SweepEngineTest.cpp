@@ -39,14 +39,15 @@ public:
         }
         ~WatchedFolder() override { --m_fs.open; }
         bool Next(FindData& entry) override { return m_inner->Next(entry); }
-        bool GetTimes(const CString& name, EntryTimes& times) override {
+        CString ListingFailure() override { return m_inner->ListingFailure(); }
+        bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
             if (m_fs.hook) m_fs.hook("GetTimes", name.str());
-            return m_inner->GetTimes(name, times);
+            return m_inner->GetTimes(name, times, pWhy);
         }
         void Forget() override { m_inner->Forget(); }
-        std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
+        std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
             if (m_fs.hook) m_fs.hook("OpenSubfolder", name.str());
-            return m_fs.Wrap(m_inner->OpenSubfolder(name));
+            return m_fs.Wrap(m_inner->OpenSubfolder(name, pWhy));
         }
         FolderId Id() override { return m_inner->Id(); }
         Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame, bool bJudgeOnly) override {
@@ -68,7 +69,9 @@ public:
     char Separator() const override { return m_real->Separator(); }
     const char* OptionMarkers() const override { return m_real->OptionMarkers(); }
     bool NamesCompareUpperCased() const override { return false; }
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override { return Wrap(m_real->OpenFolder(pattern)); }
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
+        return Wrap(m_real->OpenFolder(pattern, pWhy));
+    }
     bool Exists(const CString& path) override { return m_real->Exists(path); }
     std::vector<CString> GetLogicalDriveStrings() override { return m_real->GetLogicalDriveStrings(); }
     bool IsRemoteDrive(const CString& root) override { return m_real->IsRemoteDrive(root); }
@@ -97,7 +100,7 @@ public:
         deleted.insert(path.str());
         return true;
     }
-    void Unlistable(const CString& pattern) override { unlistable.push_back(pattern.str()); }
+    void Unlistable(const CString& pattern, const CString&) override { unlistable.push_back(pattern.str()); }
     std::set<std::string> deleted;
     std::vector<std::string> unlistable;
 

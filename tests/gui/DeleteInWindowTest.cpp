@@ -35,9 +35,14 @@ public:
         return f ? std::make_unique<SlowFolder>(std::move(f)) : nullptr;
     }
     bool Next(FindData& entry) override { return m_folder->Next(entry); }
-    bool GetTimes(const CString& name, EntryTimes& times) override { return m_folder->GetTimes(name, times); }
+    CString ListingFailure() override { return m_folder->ListingFailure(); }
+    bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
+        return m_folder->GetTimes(name, times, pWhy);
+    }
     void Forget() override { m_folder->Forget(); }
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override { return Wrap(m_folder->OpenSubfolder(name)); }
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
+        return Wrap(m_folder->OpenSubfolder(name, pWhy));
+    }
     FolderId Id() override { return m_folder->Id(); }
     Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame, bool bJudgeOnly) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
@@ -57,8 +62,8 @@ public:
     char Separator() const override { return m_fs->Separator(); }
     const char* OptionMarkers() const override { return m_fs->OptionMarkers(); }
     bool NamesCompareUpperCased() const override { return m_fs->NamesCompareUpperCased(); }
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override {
-        return SlowFolder::Wrap(m_fs->OpenFolder(pattern));
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
+        return SlowFolder::Wrap(m_fs->OpenFolder(pattern, pWhy));
     }
     bool Exists(const CString& path) override { return m_fs->Exists(path); }
     std::vector<CString> GetLogicalDriveStrings() override { return m_fs->GetLogicalDriveStrings(); }

@@ -16,7 +16,9 @@ public:
     char Separator() const override { return m_real.Separator(); }
     const char* OptionMarkers() const override { return m_real.OptionMarkers(); }
     bool NamesCompareUpperCased() const override { return m_real.NamesCompareUpperCased(); }
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override { return m_real.OpenFolder(pattern); }
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
+        return m_real.OpenFolder(pattern, pWhy);
+    }
     bool Exists(const CString& path) override { return m_real.Exists(path); }
     std::vector<CString> GetLogicalDriveStrings() override {
         std::vector<CString> drives = m_real.GetLogicalDriveStrings();

@@ -277,7 +277,8 @@ TEST(StartPath, AStartFolderThatCannotBeOpenedIsNotOpenedAgainByName) {
             // Reported as not listable at once: the sweep, which would open it by name, never ran.
             ++unlistable;
             EXPECT_EQ(res.exitCode, 2);
-            EXPECT_EQ(res.err, "varnok: Unable to locate any files at " + sub + "/*.*\n");
+            // With the system's reason: the folder was moved away just then.
+            EXPECT_EQ(res.err.rfind("varnok: Unable to locate any files at " + sub + "/*.* (", 0), 0u) << res.err;
         }
         swept += res.exitCode == 1;
     }

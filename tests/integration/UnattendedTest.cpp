@@ -108,7 +108,7 @@ TEST(Unattended, FailuresAreSaidAndTellInTheExitCode) {
         ProcessResult res = RunVarnok({"-q", "--c", "-s", "-n:30", t / "s"}, "", {}, nobody);
         ::chmod((t / "s/locked").c_str(), 0700);
         EXPECT_EQ(res.exitCode, 3);
-        EXPECT_EQ(res.err, "varnok: Unable to locate any files at " + t / "s/locked/*.*\n");
+        EXPECT_EQ(res.err, "varnok: Unable to locate any files at " + t / "s/locked/*.* (Permission denied)\n");
         EXPECT_FALSE(t.Exists("s/a.tmp"));
     }
     // A read-only file system: nothing can go; 3, the system's reason, the count, an example.

@@ -124,7 +124,8 @@ TEST_F(Win32FileSystemTest, TimesAreExactSecondsAndAMissingFolderIsReported) {
 
     EXPECT_FALSE(Sweep(tmp / "NoSuch", true, true));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\n" + (tmp / "NoSuch") + "\\*.*");
+    // With the system's reason, in its own words.
+    EXPECT_EQ(boxes.boxes[0].text.rfind("Unable to locate any files at\n" + (tmp / "NoSuch") + "\\*.*\n(", 0), 0u);
 }
 
 TEST_F(Win32FileSystemTest, StartFolderByLongShortUpperCaseAndRelativePaths) {

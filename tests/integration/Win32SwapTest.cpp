@@ -26,14 +26,15 @@ class HookedFolder : public Folder {
 public:
     HookedFolder(std::unique_ptr<Folder> inner, const Hook& hook) : m_inner(std::move(inner)), m_hook(hook) {}
     bool Next(FindData& entry) override { return m_inner->Next(entry); }
-    bool GetTimes(const CString& name, EntryTimes& times) override {
+    CString ListingFailure() override { return m_inner->ListingFailure(); }
+    bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
         m_hook("GetTimes", name.str());
-        return m_inner->GetTimes(name, times);
+        return m_inner->GetTimes(name, times, pWhy);
     }
     void Forget() override { m_inner->Forget(); }
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
         m_hook("OpenSubfolder", name.str());
-        return Wrap(m_inner->OpenSubfolder(name));
+        return Wrap(m_inner->OpenSubfolder(name, pWhy));
     }
     FolderId Id() override { return m_inner->Id(); }
     Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame, bool bJudgeOnly) override {
@@ -62,8 +63,8 @@ public:
     char Separator() const override { return m_real.Separator(); }
     const char* OptionMarkers() const override { return m_real.OptionMarkers(); }
     bool NamesCompareUpperCased() const override { return m_real.NamesCompareUpperCased(); }
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override {
-        auto f = m_real.OpenFolder(pattern);
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override {
+        auto f = m_real.OpenFolder(pattern, pWhy);
         return f ? std::make_unique<HookedFolder>(std::move(f), hook) : nullptr;
     }
     bool Exists(const CString& path) override { return m_real.Exists(path); }

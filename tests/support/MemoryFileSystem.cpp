@@ -43,22 +43,29 @@ public:
 
     bool Next(FindData& entry) override {
         if (m_next >= m_entries.size()) return false;
+        if (m_node->listingBreaksAfter >= 0 && m_next >= static_cast<size_t>(m_node->listingBreaksAfter)) {
+            m_failure = "The data is invalid.";
+            return false;
+        }
         entry = m_entries[m_next++];
         return true;
     }
+    CString ListingFailure() override { return m_failure; }
     MemoryFileSystem::Node* Child(const CString& name) {
         for (auto& c : m_node->children)
             if (Upper(c->name) == Upper(name.str())) return c.get();
         return nullptr;
     }
-    bool GetTimes(const CString& name, EntryTimes& times) override {
+    bool GetTimes(const CString& name, EntryTimes& times, CString* pWhy = nullptr) override {
         auto* c = Child(name);
+        if (pWhy) *pWhy = c && c->timesUnreadable ? "The device is not ready." : "";
         if (!c || c->timesUnreadable) return false;
         times = {c->lastAccess, c->lastWrite, c->mountPoint, IdOf(c)};
         return true;
     }
-    std::unique_ptr<Folder> OpenSubfolder(const CString& name) override {
+    std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
         auto* c = Child(name);
+        if (pWhy) *pWhy = c && c->directory && c->unlistable ? "Access is denied." : "";
         if (!c || !c->directory || c->unlistable || c->mountPoint) return nullptr;
         return std::make_unique<MemoryFolder>(m_fs, c);
     }
@@ -97,6 +104,7 @@ private:
     MemoryFileSystem::Node* m_node;
     std::vector<FindData> m_entries;  // a snapshot: deleting does not disturb the listing
     size_t m_next = 0;
+    CString m_failure;
 };
 }  // namespace
 
@@ -193,10 +201,12 @@ std::string MemoryFileSystem::PathOf(const Node* node) const {
     return parent + node->name;
 }
 
-std::unique_ptr<Folder> MemoryFileSystem::OpenFolder(const CString& pattern) {
+std::unique_ptr<Folder> MemoryFileSystem::OpenFolder(const CString& pattern, CString* pWhy) {
     const std::string& p = pattern.str();
     if (p.size() < 3 || p.compare(p.size() - 3, 3, "*.*") != 0) return nullptr;
     Node* node = Resolve(p.substr(0, p.size() - 3), false);
+    if (pWhy) *pWhy = !node || !node->directory ? "The system cannot find the path specified." : "";
+    if (node && node->directory && node->unlistable && pWhy) *pWhy = "Access is denied.";
     if (!node || !node->directory || node->unlistable) return nullptr;
     auto folder = std::make_unique<MemoryFolder>(*this, node);
     if (folder->Empty()) return nullptr;  // a drive root with no entries lists nothing

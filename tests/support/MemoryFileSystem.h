@@ -19,11 +19,12 @@ public:
         bool readOnly = false;
         bool hidden = false;
         bool timesUnreadable = false;
-        bool undeletable = false;  // in use: deleting fails
-        bool unlistable = false;   // access denied for listing
-        bool mountPoint = false;   // a mounted volume: another file system
-        unsigned owner = 0;        // 0: root (the administrator)
-        std::string junction;      // a junction (listed as a file): the full path it leads to
+        bool undeletable = false;     // in use: deleting fails
+        bool unlistable = false;      // access denied for listing
+        bool mountPoint = false;      // a mounted volume: another file system
+        int listingBreaksAfter = -1;  // a listing that breaks off after so many entries
+        unsigned owner = 0;           // 0: root (the administrator)
+        std::string junction;         // a junction (listed as a file): the full path it leads to
         CTime lastAccess;
         CTime lastWrite;
         Node* parent = nullptr;
@@ -48,7 +49,7 @@ public:
     char Separator() const override { return '\\'; }
     const char* OptionMarkers() const override { return "/-"; }
     bool NamesCompareUpperCased() const override { return true; }
-    std::unique_ptr<Folder> OpenFolder(const CString& pattern) override;
+    std::unique_ptr<Folder> OpenFolder(const CString& pattern, CString* pWhy = nullptr) override;
     bool Exists(const CString& path) override;
     std::vector<CString> GetLogicalDriveStrings() override;
     bool IsRemoteDrive(const CString& root) override;

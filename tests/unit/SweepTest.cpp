@@ -192,18 +192,51 @@ TEST_F(SweepTest, UnlistableFoldersAndEmptyDriveRoot) {
     EXPECT_TRUE(boxes.boxes.empty());
     Sweep("C:\\P\\*.*", false, true, false, false);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\nC:\\P\\Locked\\*.*");
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\nC:\\P\\Locked\\*.*\n(Access is denied.)");
     EXPECT_FALSE(fs.Has("C:\\P\\z.tmp"));
 }
 
-TEST_F(SweepTest, EntriesWhoseTimesCannotBeReadArePassedOver) {
-    fs.AddFile("C:\\U\\secret.tmp", kOld)->timesUnreadable = true;
-    fs.AddFolder("C:\\U\\Gone", kOld)->timesUnreadable = true;
-    fs.AddFile("C:\\U\\plain.tmp", kOld);
-    Sweep("C:\\U\\*.*", false, true, false, true);
-    EXPECT_TRUE(fs.Has("C:\\U\\secret.tmp"));
-    EXPECT_TRUE(fs.Has("C:\\U\\Gone"));
-    EXPECT_FALSE(fs.Has("C:\\U\\plain.tmp"));
+// What nobody could judge or list stays, and is a failure with the system's reason, with
+// sub-folders or without, asked about or not: never a silent pass-over (exit 1 with old
+// files left). Nothing that cannot be judged is asked about.
+TEST_F(SweepTest, WhatCannotBeJudgedOrListedStaysAndIsAFailure) {
+    for (const bool prompt : {false, true})
+        for (const bool subDirs : {false, true}) {
+            const std::string what = std::string(prompt ? "prompt" : "quiet") + (subDirs ? " -s" : "");
+            MemoryFileSystem mfs;
+            mfs.AddDrive('C');
+            mfs.SetNow(kNow);
+            mfs.AddFile("C:\\U\\secret.tmp", kOld)->timesUnreadable = true;
+            mfs.AddFile("C:\\U\\other.log", kOld)->timesUnreadable = true;  // not of the file type
+            mfs.AddFolder("C:\\U\\Gone", kOld)->timesUnreadable = true;     // empty, perhaps old
+            mfs.AddFile("C:\\U\\plain.tmp", kOld);
+            // Its listing breaks off after ".", ".." and a.tmp: b.tmp is never seen.
+            mfs.AddFile("C:\\U\\Broken\\a.tmp", kOld);
+            mfs.AddFile("C:\\U\\Broken\\b.tmp", kOld);
+            mfs.Find("C:\\U\\Broken")->listingBreaksAfter = 3;
+            mfs.Find("C:\\U\\Broken")->lastWrite = kOld;
+            ScriptedPresenter answers;
+            answers.SetFallback(IDYES);
+            CVarnokDlg d(nullptr, &mfs);
+            d.m_strFileType = "*.tmp";
+            d.SplitFileType();
+            d.SweepFolder("C:\\U\\*.*", 120, prompt, subDirs, false, true);
+            EXPECT_TRUE(mfs.Has("C:\\U\\secret.tmp")) << what;
+            EXPECT_TRUE(mfs.Has("C:\\U\\Gone")) << what;
+            EXPECT_TRUE(mfs.Has("C:\\U\\Broken\\b.tmp")) << what;
+            EXPECT_FALSE(mfs.Has("C:\\U\\plain.tmp")) << what;
+            EXPECT_EQ(mfs.Has("C:\\U\\Broken\\a.tmp"), !subDirs) << what;
+            for (const auto& box : answers.boxes) {
+                EXPECT_EQ(box.text.find("secret.tmp"), std::string::npos) << what;
+                EXPECT_EQ(box.text.find("Gone"), std::string::npos) << what;
+            }
+            const std::vector<SweepTally::Failure> failures = d.m_tally.Failures();
+            ASSERT_EQ(failures.size(), 2u) << what;
+            EXPECT_EQ(FailureText(failures[0]), "2 entries could not be checked: The device is not ready.") << what;
+            EXPECT_EQ(FailureText(failures[1]), "1 folder could not be listed to the end: The data is invalid.")
+                << what;
+            EXPECT_EQ(failures[1].example, "C:\\U\\Broken") << what;
+        }
 }
 
 TEST_F(SweepTest, EachFolderTakesItsOwnCutoff) {
@@ -284,7 +317,8 @@ TEST_F(SweepTest, AFolderSwappedWhileClosedIsPassedOver) {
     dlg.SplitFileType();
     Sweep("C:\\S\\*.*", true, true, false, false);
     ASSERT_GE(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].text, "Unable to locate any files at\nC:\\S\\d0\\d1\\*.*");
+    EXPECT_EQ(boxes.boxes[1].text,
+              "Unable to locate any files at\nC:\\S\\d0\\d1\\*.*\n(another folder took its place during the sweep)");
     EXPECT_TRUE(fs.Has("C:\\S\\d0\\d1\\late.tmp"));
     EXPECT_TRUE(fs.Has("C:\\S\\d0\\d1\\other.tmp"));
     EXPECT_EQ(boxes.boxes.size(), 2u);  // nothing more asked below the swapped folder

@@ -122,7 +122,7 @@ TEST_F(TreeTest, InitTreeAndReadingFolders) {
     tree.SelectItem(Child(*dlg, c, "A"));
     dlg->OnDblclkFolders(nullptr, &result);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\nC:\\A\\*.*");
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\nC:\\A\\*.*\n(Access is denied.)");
     EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR | MB_OK);
     EXPECT_EQ(boxes.boxes[0].waitDepth, 0);
 }
@@ -277,7 +277,7 @@ TEST_F(TreeTest, QuietRunsThatSweepNothingEndWithTwo) {
          "Start path refused: C:\\Temp\\Sub, owned by user 1, leads to C:\\Temp, which is owned by another user."},
         {"a start folder that cannot be listed",
          [](MemoryFileSystem& f) { f.Find("C:\\Temp\\Sub")->unlistable = true; }, "C:\\Temp\\Sub", "1",
-         "Unable to locate any files at\nC:\\Temp\\Sub\\*.*"},
+         "Unable to locate any files at\nC:\\Temp\\Sub\\*.*\n(Access is denied.)"},
         {"an age without a number", [](MemoryFileSystem&) {}, "C:\\Temp\\Sub", "abc", "Please enter an integer."},
         {"an age too long", [](MemoryFileSystem&) {}, "C:\\Temp\\Sub", "12345",
          "Please enter no more than 4 characters."},
