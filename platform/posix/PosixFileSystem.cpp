@@ -400,31 +400,54 @@ public:
     }
 
     Removal DeleteFile(const CString& name, bool bReadOnlyToo, const EntryId* pSame, bool bJudgeOnly) override {
-        mode_t mode;
+        mode_t mode = 0;
         EntryId id;
-        if (!Stat(name, mode, id)) return Removal::Changed;
+        if (const int error = Stat(name, mode, id)) return Unstatable(error);
         if (S_ISDIR(mode) || IsSpecial(mode) || (pSame && !(id == *pSame))) return Removal::Changed;
         // Deleting needs write permission on the folder, not on the file: a read-only
         // file goes as it is, its mode never touched.
         if (!bReadOnlyToo && !S_ISLNK(mode) && !(mode & S_IWUSR)) return Removal::ReadOnly;
-        if (bJudgeOnly || ::unlinkat(m_fd, name.GetString(), 0) == 0) return Removal::Done;
+        if (bJudgeOnly) return JudgeDeletion(name);
+        if (::unlinkat(m_fd, name.GetString(), 0) == 0) return Removal::Done;
         return errno == ENOENT ? Removal(Removal::Changed) : Removal(Removal::Failed, ErrorText(errno));
     }
 
     Removal RemoveDirectory(const CString& name, const EntryId* pSame, bool bJudgeOnly) override {
-        mode_t mode;
+        mode_t mode = 0;
         EntryId id;
-        if (!Stat(name, mode, id, false)) return Removal::Changed;
+        if (const int error = Stat(name, mode, id, false)) return Unstatable(error);
         if (!S_ISDIR(mode) || (pSame && !(id == *pSame))) return Removal::Changed;
         // rmdir ignores the folder's own mode; Windows keeps a read-only folder.
         if (!(mode & S_IWUSR)) return Removal::ReadOnly;
-        if (bJudgeOnly || ::unlinkat(m_fd, name.GetString(), AT_REMOVEDIR) == 0) return Removal::Done;
+        if (bJudgeOnly) return JudgeDeletion(name);
+        if (::unlinkat(m_fd, name.GetString(), AT_REMOVEDIR) == 0) return Removal::Done;
         if (errno == ENOENT || errno == ENOTEMPTY || errno == EEXIST) return Removal::Changed;
         return Removal(Removal::Failed, ErrorText(errno));
     }
 
 private:
     dev_t Device() { return static_cast<dev_t>(Id().device); }
+
+    // What the system would answer a deletion, asked without deleting (a preview), so that
+    // the preview lists as failures what the run could not delete: the folder's write and
+    // search permission for this user, the sticky rule, and the immutable and append-only
+    // flags of the folder and of the entry.
+    Removal JudgeDeletion(const CString& name) {
+        const auto refused = [](int error) { return Removal(Removal::Failed, ErrorText(error)); };
+        if (::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return refused(errno);
+        struct statx dir, entry;
+        if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &dir) != 0) return refused(errno);
+        if (::statx(m_fd, name.GetString(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS, &entry) != 0)
+            return errno == ENOENT ? Removal(Removal::Changed) : refused(errno);
+        constexpr std::uint64_t kFrozen = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+        if ((dir.stx_attributes & dir.stx_attributes_mask & kFrozen) ||
+            (entry.stx_attributes & entry.stx_attributes_mask & kFrozen))
+            return refused(EPERM);
+        // In a sticky folder (/tmp) only the entry's owner, the folder's or root may delete.
+        const uid_t me = ::geteuid();
+        if ((dir.stx_mode & S_ISVTX) && me != 0 && me != entry.stx_uid && me != dir.stx_uid) return refused(EPERM);
+        return Removal::Done;
+    }
 
     bool Read(FindData& entry) {
         for (;;) {
@@ -461,18 +484,23 @@ private:
     }
 
     // The entry as it is now: the stat GetTimes just made when no question came between.
-    bool Stat(const CString& name, mode_t& mode, EntryId& id, bool bMayReuse = true) {
+    // 0, or the error that kept it from being read.
+    int Stat(const CString& name, mode_t& mode, EntryId& id, bool bMayReuse = true) {
         if (bMayReuse && t_judged.folder == m_serial && t_judged.name == name) {
             t_judged.name.Empty();
             mode = t_judged.mode;
             id = t_judged.id;
-            return true;
+            return 0;
         }
         struct stat st;
-        if (::fstatat(m_fd, name.GetString(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+        if (::fstatat(m_fd, name.GetString(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
         mode = st.st_mode;
         id = EntryId{st.st_dev, st.st_ino};
-        return true;
+        return 0;
+    }
+    // Gone is no longer the entry that was judged; any other error keeps it, and is said.
+    static Removal Unstatable(int error) {
+        return error == ENOENT ? Removal(Removal::Changed) : Removal(Removal::Failed, ErrorText(error));
     }
 
     // A folder opened relative to this one, unless it is the root of another file system.

@@ -24,7 +24,11 @@ inline std::vector<std::string> CronEnv(const std::vector<std::string>& extra = 
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "LANG=C.UTF-8", "TZ=UTC"};
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    env.insert(env.end(), extra.begin(), extra.end());
+    for (const std::string& e : extra) {  // an extra variable replaces one of the same name
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& have) { return have.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
     return env;
 }
 
