@@ -94,12 +94,22 @@ private:
 // Answers Yes to every question and keeps what it is told.
 class RecordingSink : public SweepSink {
 public:
-    int Ask(Kind, const CString&, const EntryTimes&, bool) override { return IDYES; }
+    int Ask(Kind, const CString& path, const EntryTimes&, bool) override {
+        asked.push_back(path.str());
+        return IDYES;
+    }
     bool Deleted(const CString& path) override {
         std::lock_guard<std::mutex> lock(m_mutex);
         deleted.insert(path.str());
-        return true;
+        return bListTakes;
     }
+    void NotListed(const CString& path) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        notListed.insert(path.str());
+    }
+    std::vector<std::string> asked;
+    std::set<std::string> notListed;
+    bool bListTakes = true;  // false: every line of the list fails, as on a closed pipe
     void Unlistable(const CString& pattern, const CString&) override { unlistable.push_back(pattern.str()); }
     std::set<std::string> deleted;
     std::vector<std::string> unlistable;
@@ -272,6 +282,72 @@ TEST(SweepEngine, ThePreviewListsWhatTheRunDeletes) {
             }
         ASSERT_EQ(std::system(("chmod -R u+w '" + t.path() + "'").c_str()), 0);
     }
+}
+
+// A folder moved out of the tree while the walk is inside it: with no folder above it kept
+// open, the walk climbs back through "..", which now leads to where it was moved; that
+// folder is never taken for its old parent, so nothing is removed there.
+TEST(SweepEngine, AFolderMovedOutWhileTheWalkIsInsideIsNeverClimbedOutOf) {
+    TempDir t;
+    t.File("s/b/c/old.tmp", kOld);
+    t.SetTimes("s/b/c", kOld);
+    t.SetTimes("s/b", kOld);
+    t.Folder("outside");
+    WatchedFileSystem wfs;
+    wfs.budget = 2;  // one worker, nothing kept open for sub-folders
+    bool moved = false;
+    wfs.hook = [&](const std::string& call, const std::string& name) {
+        if (call == "GetTimes" && name == "old.tmp" && !moved)
+            moved = std::rename((t / "s/b/c").c_str(), (t / "outside/c").c_str()) == 0;
+    };
+    SweepTally tally;
+    RecordingSink sink;
+    Sweep(wfs, t / "s", Options{}, tally, sink);
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(fs::exists(t / "outside/c"));
+    EXPECT_TRUE(fs::exists(t / "outside"));
+}
+
+// A list of deletions nobody takes (the sink says the line failed): the sweep stops after
+// that deletion, and the entry is told as not listed.
+TEST(SweepEngine, AListThatFailsStopsTheSweep) {
+    TempDir t;
+    for (int i = 0; i < 5; ++i) t.File("s/f" + std::to_string(i) + ".tmp", kOld);
+    WatchedFileSystem wfs;
+    SweepTally tally;
+    RecordingSink sink;
+    sink.bListTakes = false;
+    Options o;
+    o.bSubDirs = false;
+    const SweepResult result = Sweep(wfs, t / "s", o, tally, sink);
+    EXPECT_TRUE(result.bStopped);
+    EXPECT_EQ(tally.nFiles.load(), 1);
+    EXPECT_EQ(sink.notListed, sink.deleted);
+    EXPECT_EQ(sink.deleted.size(), 1u);
+}
+
+// While asking, nothing that can never go is asked about: a FIFO of the file type, or an
+// old folder with something in it (folders to go, sub-folders not swept).
+TEST(SweepEngine, NoQuestionAboutWhatCannotGo) {
+    TempDir t;
+    t.Folder("s");
+    ASSERT_EQ(::mkfifo((t / "s/pipe.tmp").c_str(), 0600), 0);
+    t.SetTimes("s/pipe.tmp", kOld);
+    t.File("s/full/keep.dat", kOld);
+    t.SetTimes("s/full", kOld);
+    t.Folder("s/empty", kOld);
+    t.File("s/old.tmp", kOld);
+    WatchedFileSystem wfs;
+    SweepTally tally;
+    RecordingSink sink;
+    Options o;
+    o.bPrompt = true;
+    o.bSubDirs = false;
+    Sweep(wfs, t / "s", o, tally, sink);
+    std::sort(sink.asked.begin(), sink.asked.end());
+    EXPECT_EQ(sink.asked, (std::vector<std::string>{t / "s/empty", t / "s/old.tmp"}));
+    EXPECT_TRUE(fs::exists(t / "s/pipe.tmp"));
+    EXPECT_TRUE(fs::exists(t / "s/full/keep.dat"));
 }
 
 }  // namespace
