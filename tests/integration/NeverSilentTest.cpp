@@ -93,25 +93,29 @@ TEST(NeverSilent, EveryFailedCallIsSaidAndCounted) {
 }
 
 // An old empty folder that cannot be opened is said the same way with -s and without it,
-// and so is a folder whose own times cannot be read while folders are to go.
+// and so is a folder whose own times cannot be read while folders are to go, and one whose
+// stat fails just before its removal.
 TEST(NeverSilent, OldFoldersThatCannotBeCheckedAreSaidWithAndWithoutSubFolders) {
     for (const bool subDirs : {false, true}) {
         TempDir t;
         t.Folder("s/shut", kOld);
         t.Folder("s/unread", kOld);
         t.Folder("s/gone", kOld);
+        t.Folder("s/stuck", kOld);  // its stat before the removal fails
         std::vector<std::string> args = {"-q", "--c", "-d", "-n:30", t / "s"};
         if (subDirs) args.insert(args.begin() + 2, "-s");
-        const std::string rules = Rule("openat", EACCES, "shut") + "," + Rule("statx", EIO, "unread");
+        const std::string rules =
+            Rule("openat", EACCES, "shut") + "," + Rule("statx", EIO, "unread") + "," + Rule("fstatat", EIO, "stuck");
         ProcessResult res = RunVarnok(args, "", FaultEnv(rules, 4));
         const std::string what = (subDirs ? "-s: " : "no -s: ") + res.err;
         EXPECT_EQ(res.exitCode, 3) << what;
         EXPECT_EQ(SortedLines(res.err),
                   (std::vector<std::string>{
                       "varnok: 1 entry could not be checked: Input/output error (for example " + t / "s/unread)",
+                      "varnok: 1 entry could not be deleted: Input/output error (for example " + t / "s/stuck)",
                       "varnok: Unable to locate any files at " + t / "s/shut/*.* (Permission denied)"}))
             << what;
-        EXPECT_TRUE(t.Exists("s/shut") && t.Exists("s/unread")) << what;
+        EXPECT_TRUE(t.Exists("s/shut") && t.Exists("s/unread") && t.Exists("s/stuck")) << what;
         EXPECT_FALSE(t.Exists("s/gone")) << what;
     }
 }
@@ -173,7 +177,8 @@ TEST(NeverSilent, EveryDeletionIsInTheLogOrNamedOnStandardError) {
 // As an unprivileged user the preview judges as the run deletes: what the run cannot
 // delete (a folder without write permission, another's file in a sticky folder) is a
 // failure in the preview too, with the same exit code, and the preview lists exactly what
-// the run then deletes.
+// the run then deletes. A folder that can be listed but not entered (0600) leaves its
+// files unchecked: said by both.
 TEST(NeverSilent, ThePreviewRefusesWhatTheRunCannotDelete) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: files of other users, a run as nobody";
     TempDir t;
@@ -182,10 +187,13 @@ TEST(NeverSilent, ThePreviewRefusesWhatTheRunCannotDelete) {
     t.File("s/shut/in.tmp", kOld);      // s/shut: nobody's, but not writable
     t.File("s/sticky/root.tmp", kOld);  // root's file in root's sticky folder
     t.File("s/sticky/own.tmp", kOld);
-    for (const char* p : {"s", "s/mine.tmp", "s/shut", "s/shut/in.tmp", "s/sticky/own.tmp"})
+    t.File("s/noexec/a.tmp", kOld);
+    for (const char* p :
+         {"s", "s/mine.tmp", "s/shut", "s/shut/in.tmp", "s/sticky/own.tmp", "s/noexec", "s/noexec/a.tmp"})
         ASSERT_EQ(::lchown((t / p).c_str(), 65534, 65534), 0);
     ::chmod((t / "s/shut").c_str(), 0555);
     ::chmod((t / "s/sticky").c_str(), 01777);
+    ::chmod((t / "s/noexec").c_str(), 0600);
     ProcessLimits nobody;
     nobody.asNobody = true;
     ProcessResult preview = RunVarnok({"-q", "--c", "-s", "-P", "-n:30", t / "s"}, "", {}, nobody);
@@ -202,9 +210,11 @@ TEST(NeverSilent, ThePreviewRefusesWhatTheRunCannotDelete) {
     };
     EXPECT_EQ(reasons(preview.err), reasons(run.err));
     EXPECT_EQ(reasons(run.err),
-              (std::vector<std::string>{"varnok: 1 entry could not be deleted: Operation not permitted",
+              (std::vector<std::string>{"varnok: 1 entry could not be checked: Permission denied",
+                                        "varnok: 1 entry could not be deleted: Operation not permitted",
                                         "varnok: 1 entry could not be deleted: Permission denied"}));
-    EXPECT_TRUE(t.Exists("s/shut/in.tmp") && t.Exists("s/sticky/root.tmp"));
+    ::chmod((t / "s/noexec").c_str(), 0700);
+    EXPECT_TRUE(t.Exists("s/shut/in.tmp") && t.Exists("s/sticky/root.tmp") && t.Exists("s/noexec/a.tmp"));
 }
 
 }  // namespace
