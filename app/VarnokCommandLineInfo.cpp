@@ -66,9 +66,9 @@ void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
     if (!info.m_strProtectRefused.IsEmpty()) {
         const CString& given = info.m_strProtectRefused;
         const bool bSeparated = given.GetLength() > 1 && (given[1] == ':' || given[1] == '=');
-        CString why = !bSeparated               ? " lacks its separator: the names follow \":\", as in "
-                            : given.GetLength() == 2 ? " names nothing: the names follow \":\", as in "
-                                                     : " names a path: it takes names, each protected at any depth, as in ";
+        CString why = !bSeparated              ? " lacks its separator: the names follow \":\", as in "
+                      : given.GetLength() == 2 ? " names nothing: the names follow \":\", as in "
+                                               : " names a path: it takes names, each protected at any depth, as in ";
         why += marker + "X:keep.tmp,cache";
         AfxMessageBox(marker + AfxMessageName(given) + why + ". Nothing was deleted.", MB_ICONERROR | MB_OK);
         AfxExitProcess(2);

@@ -103,10 +103,8 @@ constexpr CodePointRange kUnprintable[] = {
 // draw as anything or nothing.
 bool IsUnprintable(std::uint32_t cp) {
     const auto* end = std::end(kUnprintable);
-    const auto* it =
-        std::upper_bound(std::begin(kUnprintable), end, cp, [](std::uint32_t c, const CodePointRange& r) {
-            return c < r.first;
-        });
+    const auto* it = std::upper_bound(std::begin(kUnprintable), end, cp,
+                                      [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
     return it != std::begin(kUnprintable) && cp <= (it - 1)->last;
 }
 

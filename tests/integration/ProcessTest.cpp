@@ -72,10 +72,14 @@ TEST(Process, OptionWordsAcceptedAndRefused) {
         {{"-P", "--P", "-d"}, 1, true, ""},
         {{"--dryrun"}, 2, false, "varnok: Unknown option --dryrun: nothing was deleted. -? lists the options.\n"},
         {{"--cc"}, 2, false, "varnok: Unknown option --cc: nothing was deleted. -? lists the options.\n"},
-        {{"-X:sub/a.tmp"}, 2, false,
+        {{"-X:sub/a.tmp"},
+         2,
+         false,
          "varnok: -X:sub/a.tmp names a path: it takes names, each protected at any depth, as in "
          "-X:keep.tmp,cache. Nothing was deleted.\n"},
-        {{"-Xa.tmp"}, 2, false,
+        {{"-Xa.tmp"},
+         2,
+         false,
          "varnok: -Xa.tmp lacks its separator: the names follow \":\", as in -X:keep.tmp,cache. Nothing was "
          "deleted.\n"},
     };
@@ -197,7 +201,7 @@ TEST(Process, NamesThatPrintAlikeAreToldApart) {
         {"\xe2\x80\xae.tmp", "\\xe2\\x80\\xae.tmp"},
         {"\\xe2\\x80\\xae.tmp", "\\\\xe2\\\\x80\\\\xae.tmp"},
         {"a.tmp", "a.tmp"},
-        {"a\xe2\x80\x8b.tmp", "a\\xe2\\x80\\x8b.tmp"},          // U+200B prints apart from a.tmp
+        {"a\xe2\x80\x8b.tmp", "a\\xe2\\x80\\x8b.tmp"},                // U+200B prints apart from a.tmp
         {"two\xe2\x80\xa8lines.tmp", "two\\xe2\\x80\\xa8lines.tmp"},  // U+2028 splits no line
     };
     TempDir tmp;

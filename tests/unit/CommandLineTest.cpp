@@ -132,12 +132,18 @@ TEST(CommandLine, UnsoundOptionsEndWithExitCodeTwo) {
         {{"-P", "-q", "--q"}, "-", 2, ""},
         {{"-q", "--dryrun"}, "-", 2, "Unknown option --dryrun: nothing was deleted. -? lists the options."},
         {{"--dryrun", "-n:3"}, "-", -1, ""},  // the window passes over it
-        {{"-X:tmp/a", "-n:3"}, "-", 2,
+        {{"-X:tmp/a", "-n:3"},
+         "-",
+         2,
          "-X:tmp/a names a path: it takes names, each protected at any depth, as in -X:keep.tmp,cache. "
          "Nothing was deleted."},
-        {{"-q", "/Xa.tmp"}, "/-", 2,
+        {{"-q", "/Xa.tmp"},
+         "/-",
+         2,
          "/Xa.tmp lacks its separator: the names follow \":\", as in /X:keep.tmp,cache. Nothing was deleted."},
-        {{"-X:", "-q"}, "-", 2,
+        {{"-X:", "-q"},
+         "-",
+         2,
          "-X: names nothing: the names follow \":\", as in -X:keep.tmp,cache. Nothing was deleted."},
     };
     for (const Row& row : rows) {
@@ -180,7 +186,7 @@ TEST(CommandLine, LongOptionsAndProtectedNames) {
         {{"--dry-run", "--P"}, "-", '/', FALSE, FALSE, TRUE, "", "", ""},
         {{"-d", "--dryrun", "--cc"}, "-", '/', FALSE, TRUE, TRUE, "-dryrun", "", ""},
         {{"-d", "--d", "--c"}, "-", '/', FALSE, FALSE, FALSE, "", "", ""},  // one letter: a negation
-        {{"-dry", "-days:30"}, "-", '/', FALSE, TRUE, TRUE, "", "", ""},     // a word is its first letter
+        {{"-dry", "-days:30"}, "-", '/', FALSE, TRUE, TRUE, "", "", ""},    // a word is its first letter
         {{"--dry-run=yes", "--"}, "-", '/', FALSE, FALSE, TRUE, "-dry-run=yes", "", ""},
         {{"-X:keep*,.X11-unix", "-X=a\\b"}, "-", '/', FALSE, FALSE, TRUE, "", "keep*,.X11-unix,a\\b", ""},
         {{"-X:a", "--X", "-X:b"}, "-", '/', FALSE, FALSE, TRUE, "", "b", ""},
