@@ -95,6 +95,18 @@ protected:
     ExitHandler m_oldExit = nullptr;
 };
 
+// The status line shows a start path as every message shows a name, and is never read back
+// into it: an escaped path would name another folder.
+TEST_F(ModelDialogTest, TheStatusLineShowsThePathEscaped) {
+    CVarnokDlg dlg(nullptr, &fs);
+    dlg.m_strPath = "C:\\Temp\\two\xE2\x80\xA8lines\x1b[2J";
+    dlg.m_strDays = "120";
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(Window(dlg).GetItemText(IDC_STATUS).str(), "C:\\Temp\\two\\xe2\\x80\\xa8lines\\e[2J");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_strPath.str(), "C:\\Temp\\two\xE2\x80\xA8lines\x1b[2J");
+}
+
 TEST_F(ModelDialogTest, InitialisesAndExchangesDataWithoutAWindow) {
     CVarnokDlg dlg(nullptr, &fs);
     dlg.m_strDays = "120";
