@@ -1,8 +1,12 @@
 #include "app/VarnokApp.h"
 
+#include <optional>
+
 #include "app/Presets.h"
 #include "app/QuietRun.h"
 #include "app/VarnokCommandLineInfo.h"
+#include "framework/AfxMessageBox.h"
+#include "platform/StopSignals.h"
 #include "ui/VarnokDlg.h"
 
 void PresetMainDialog(CVarnokDlg& dlg, const CVarnokCommandLineInfo& info) {
@@ -22,6 +26,10 @@ void PresetMainDialog(CVarnokDlg& dlg, const CVarnokCommandLineInfo& info) {
 }
 
 BOOL CVarnokApp::InitInstance() {
+    // Until the window opens, a stop closes any box (a refusal, a question) and ends the
+    // run: a quiet run that shows one on a display must still end when systemd stops it.
+    std::optional<StopSignals> signals(std::in_place);
+    AfxSetStopFlag(&StopSignals::Flag());
     CVarnokCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     RefuseUnsoundOptions(cmdInfo);
@@ -35,7 +43,11 @@ BOOL CVarnokApp::InitInstance() {
     if (dlg.m_bQuiet && dlg.m_bPathGiven) {
         const int code = RunQuietly(dlg);
         if (code >= 0) AfxExitProcess(code);
+        if (StopSignals::Flag().load()) AfxExitProcess(3);  // stopped before the window opened
     }
+    // The window ends on a signal as any program does.
+    AfxSetStopFlag(nullptr);
+    signals.reset();
     dlg.DoModal();
     m_pMainWnd = nullptr;
     return FALSE;

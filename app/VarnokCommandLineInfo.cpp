@@ -24,11 +24,28 @@ CString UsageText(char marker) {
     return CString(VARNOK_VERSION_TEXT "\n" VARNOK_COMPANY ", " VARNOK_WEB_ADDRESS "\n\nUsage\n") + options.c_str();
 }
 
+CString HelpText(char marker) {
+    // One line each, as the usage text has them; long options always take two minuses.
+    std::string more = "/P preview: list what the quiet run would delete, delete nothing (--dry-run)\n"
+                       "/L list each file and folder a quiet run deletes, on standard output\n"
+                       "/X:<names> never delete these names nor enter such folders (wildcards, comma-separated)\n"
+                       "/-<letter> switch an option off, as in /-c\n"
+                       "/h, --help this help, on standard output\n"
+                       "--version the version\n";
+    for (char& c : more)
+        if (c == '/') c = marker;
+    return UsageText(marker) + more.c_str();
+}
+
 void ShowUsageAndExit() {
-    const CWinApp* app = AfxGetApp();
-    const CString& markers = app ? app->m_strOptionMarkers : CString("-");
-    AfxMessageBox(UsageText(markers.IsEmpty() ? '-' : markers[0]), MB_OKCANCEL);
+    AfxMessageBox(UsageText(AfxOptionMarker()[0]), MB_OKCANCEL);
     AfxExitProcess(1);
+}
+
+void ShowHelpAndExit() {
+    std::fputs(HelpText(AfxOptionMarker()[0]).GetString(), stdout);
+    std::fflush(stdout);
+    AfxExitProcess(0);
 }
 
 void ShowVersionAndExit() {
@@ -44,6 +61,16 @@ void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
         const CString text = AfxGetAppName() + ": " + marker + "P previews a quiet run: add " + marker + "q.\n";
         std::fputs(text.GetString(), stderr);
         std::fflush(stderr);
+        AfxExitProcess(2);
+    }
+    if (!info.m_strProtectRefused.IsEmpty()) {
+        const CString& given = info.m_strProtectRefused;
+        const bool bSeparated = given.GetLength() > 1 && (given[1] == ':' || given[1] == '=');
+        CString why = !bSeparated              ? " lacks its separator: the names follow \":\", as in "
+                      : given.GetLength() == 2 ? " names nothing: the names follow \":\", as in "
+                                               : " names a path: it takes names, each protected at any depth, as in ";
+        why += marker + "X:keep.tmp,cache";
+        AfxMessageBox(marker + AfxMessageName(given) + why + ". Nothing was deleted.", MB_ICONERROR | MB_OK);
         AfxExitProcess(2);
     }
     if (info.m_bQuiet && info.m_bUnknownSeen) {
@@ -63,12 +90,45 @@ void CVarnokCommandLineInfo::Unknown(const char* pszParam) {
     m_bUnknownSeen = TRUE;
 }
 
+void CVarnokCommandLineInfo::LongOption(const char* pszParam) {
+    const char* name = pszParam[0] == '-' ? pszParam + 1 : pszParam;
+    if (std::strcmp(name, "help") == 0) ShowHelpAndExit();
+    if (std::strcmp(name, "version") == 0) ShowVersionAndExit();
+    if (std::strcmp(name, "dry-run") == 0)
+        m_bPreview = TRUE;
+    else
+        Unknown(pszParam);
+}
+
+void CVarnokCommandLineInfo::Protect(const char* pszParam) {
+    // The character after "X" is the separator, as after "n"; a forgotten one would make
+    // the rest of the word a list that protects nothing, and a path can never match a name.
+    const char* names = pszParam + 1;
+    bool bSound = (*names == ':' || *names == '=') && names[1] != '\0';
+    if (bSound) ++names;
+    const char separator = AfxGetNameSeparator();
+    for (const char* p = names; bSound && *p; ++p) bSound = *p != '/' && *p != separator;
+    if (!bSound) {
+        if (m_strProtectRefused.IsEmpty()) m_strProtectRefused = pszParam;
+        return;
+    }
+    // Given again, the lists add up.
+    if (!m_strProtect.IsEmpty()) m_strProtect += ",";
+    m_strProtect += names;
+}
+
 void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) {
     if (!bFlag) {
         if (!m_bPathGiven) {
             m_strPath = pszParam;
             m_bPathGiven = TRUE;
         }
+        return;
+    }
+    // A long option typed with one minus is that option, never its first letter: read as
+    // "d", "-dry-run" would remove folders in the run meant to delete nothing.
+    if (std::strcmp(pszParam, "dry-run") == 0 || std::strcmp(pszParam, "version") == 0) {
+        LongOption(pszParam);
         return;
     }
     switch (pszParam[0]) {
@@ -87,18 +147,16 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
     case 'r': m_bReadOnly = TRUE; break;
     case 'P': m_bPreview = TRUE; break;
     case 'L': m_bLog = TRUE; break;
-    case 'X':
-        // Names never deleted nor entered; the character after "X" is the separator, as
-        // after "n". Given again, the lists add up.
-        if (pszParam[1] != '\0' && pszParam[2] != '\0') {
-            if (!m_strProtect.IsEmpty()) m_strProtect += ",";
-            m_strProtect += pszParam + 2;
-        }
-        break;
-    case '?':
-    case 'h':  // -h and --help, as usual here
-        ShowUsageAndExit();
+    case 'X': Protect(pszParam); break;
+    case '?': ShowUsageAndExit();
+    case 'h': ShowHelpAndExit();  // -h, as usual here
     case '-':
+        // "--" and two characters or more: a long option, as every tool here has them;
+        // "--c" stays the negation of "c".
+        if (pszParam[1] != '\0' && pszParam[2] != '\0') {
+            LongOption(pszParam);
+            break;
+        }
         switch (pszParam[1]) {
         case 'q': m_bQuiet = FALSE; break;
         case 'c': m_bConfirm = FALSE; break;
@@ -109,11 +167,7 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
         case 'P': m_bPreview = FALSE; break;
         case 'L': m_bLog = FALSE; break;
         case 'X': m_strProtect.Empty(); break;
-        default:
-            if (std::strcmp(pszParam, "-help") == 0) ShowUsageAndExit();
-            if (std::strcmp(pszParam, "-version") == 0) ShowVersionAndExit();
-            Unknown(pszParam);
-            break;
+        default: Unknown(pszParam); break;
         }
         break;
     default: Unknown(pszParam); break;

@@ -8,7 +8,8 @@ public:
     CVarnokCommandLineInfo() = default;
     ~CVarnokCommandLineInfo() override = default;
 
-    // Only the first character after the marker selects an option; "-x" negates x.
+    // Only the first character after the marker selects an option; "-x" negates x. A
+    // word after two markers ("--dry-run") is a long option, read whole.
     void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast) override;
 
     BOOL m_bReadOnly = FALSE;
@@ -25,6 +26,9 @@ public:
     BOOL m_bPreview = FALSE;  // -P
     BOOL m_bLog = FALSE;      // -L
     CString m_strProtect;     // -X: names (wildcards, comma-separated) never deleted nor entered
+    // A -X that would protect nothing of what it names, as given (without its marker): "X"
+    // alone, "Xname" without its ":", or a name holding a path separator. Refused.
+    CString m_strProtectRefused;
     // The first option this program does not know, as given (without its marker): a window
     // run passes over it, a quiet run refuses it rather than sweep with a guessed meaning.
     CString m_strUnknown;
@@ -34,16 +38,22 @@ public:
 
 private:
     void Unknown(const char* pszParam);
+    void LongOption(const char* pszParam);
+    void Protect(const char* pszParam);
 };
 
 // The thirteen lines of the usage box, each ending in a line feed, with the given option
 // marker.
 CString UsageText(char marker);
+// The usage text and a line for each option it does not list, as -h and --help print it.
+CString HelpText(char marker);
 // Shows the usage box and ends the process with exit code 1, whichever button.
 [[noreturn]] void ShowUsageAndExit();
-// "varnok 1.4.1" on standard output, then exit code 0.
+// HelpText on standard output, then exit code 0.
+[[noreturn]] void ShowHelpAndExit();
+// "varnok <version>" on standard output, then exit code 0.
 [[noreturn]] void ShowVersionAndExit();
 // Ends the process with exit code 2 ("nothing swept") when the options cannot make a
-// sound run: -P without -q; a quiet run with an option it does not know, or whose age
-// option lacks its separator.
+// sound run: -P without -q; a -X that protects nothing it names; a quiet run with an
+// option it does not know, or whose age option lacks its separator.
 void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info);

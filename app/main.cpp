@@ -1,4 +1,5 @@
 #include "app/VarnokApp.h"
+#include "framework/AfxMessageBox.h"
 #include "framework/CWinApp.h"
 #include "platform/FileSystem.h"
 #include "ui/resources/Templates.h"
@@ -8,6 +9,10 @@ CVarnokApp theApp;
 
 int main(int argc, char** argv) {
     RegisterVarnokResources();
-    theApp.m_strOptionMarkers = CreatePlatformFileSystem()->OptionMarkers();
+    {
+        const auto fs = CreatePlatformFileSystem();
+        theApp.m_strOptionMarkers = fs->OptionMarkers();
+        AfxSetNameSeparator(fs->Separator());  // -X refuses a name that holds one
+    }
     return AfxWinMain(argc, argv, theApp);
 }

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -88,9 +90,22 @@ std::uint32_t DecodeUtf8(const std::string& s, size_t i, size_t n) {
     return cp;
 }
 
-// Marks that reverse or isolate the text around them (a name could show as another).
-bool IsBidiControl(std::uint32_t cp) {
-    return cp == 0x200e || cp == 0x200f || (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
+struct CodePointRange {
+    std::uint32_t first, last;
+};
+constexpr CodePointRange kUnprintable[] = {
+#include "framework/UnprintableRanges.inc"
+};
+
+// Characters a reader cannot see or that change how the text around them reads: controls,
+// format characters (marks that reorder text, zero-width ones, tags, the byte-order mark),
+// line and paragraph separators, and characters not assigned yet, which a later font may
+// draw as anything or nothing.
+bool IsUnprintable(std::uint32_t cp) {
+    const auto* end = std::end(kUnprintable);
+    const auto* it = std::upper_bound(std::begin(kUnprintable), end, cp,
+                                      [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
+    return it != std::begin(kUnprintable) && cp <= (it - 1)->last;
 }
 
 }  // namespace
@@ -100,6 +115,7 @@ std::atomic<char> g_separator{'/'};
 }  // namespace
 
 void AfxSetNameSeparator(char separator) { g_separator = separator; }
+char AfxGetNameSeparator() { return g_separator.load(); }
 
 CString EscapeControlCharacters(const CString& name) {
     const bool bEscapeBackslash = g_separator.load() != '\\';
@@ -138,13 +154,13 @@ CString EscapeControlCharacters(const CString& name) {
             continue;
         }
         // A byte outside a valid UTF-8 sequence (a raw 0x9b is CSI to a terminal that takes
-        // 8-bit controls), a C1 control in UTF-8, and a character that reorders the text
-        // around it are written as their bytes in hex; other characters as they are.
+        // 8-bit controls) and a character nobody sees as it is (IsUnprintable) are written
+        // as their bytes in hex; other characters as they are.
         const size_t n = Utf8SequenceLength(s, i);
         const std::uint32_t cp = n ? DecodeUtf8(s, i, n) : 0;
         if (n == 0) {
             hex(c);
-        } else if (cp < 0xa0 || IsBidiControl(cp)) {
+        } else if (IsUnprintable(cp)) {
             for (size_t k = 0; k < n; ++k) hex(static_cast<unsigned char>(s[i + k]));
             i += n - 1;
         } else {
@@ -204,7 +220,27 @@ CString WrapMessageText(const CString& text, int maxWidth, const std::function<i
     return CString(out);
 }
 
+namespace {
+std::atomic<const std::atomic<bool>*> g_stopFlag{nullptr};
+}  // namespace
+
+void AfxSetStopFlag(const std::atomic<bool>* flag) { g_stopFlag = flag; }
+
+bool AfxStopAsked() {
+    const std::atomic<bool>* flag = g_stopFlag.load();
+    return flag && flag->load();
+}
+
+int AfxEscapeAnswer(UINT nType) {
+    const UINT buttons = nType & MB_TYPEMASK;
+    return buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+}
+
 int AfxMessageBox(const CString& text, UINT nType, UINT /*nIDHelp*/) {
+    if (AfxStopAsked()) {
+        AfxWriteError(text);
+        return AfxEscapeAnswer(nType);
+    }
     if ((nType & MB_ICONMASK) == 0) {
         UINT buttons = nType & MB_TYPEMASK;
         if (buttons == MB_OK || buttons == MB_OKCANCEL)
@@ -245,7 +281,7 @@ int ConsoleMessagePresenter::Show(const CString& text, UINT nType, const CString
         char c;
         ssize_t n;
         while ((n = ::read(m_inFd, &c, 1)) == 1 && c != '\n') line += c;
-        if (n <= 0 && line.empty()) {  // end of input
+        if ((n <= 0 && line.empty()) || AfxStopAsked()) {  // end of input, or a stop
             WriteAll(m_errFd, "\n");
             return fallback;
         }

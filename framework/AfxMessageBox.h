@@ -1,6 +1,7 @@
 // Message boxes go through one replaceable presenter: the Qt one in a window,
 // the console one without a display, a scripted one in tests.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -33,20 +34,36 @@ CString AfxMessageName(const CString& name);
 bool AfxWriteLine(const CString& line);
 // "varnok: text" on standard error, in a window run too: a note, not a box to answer.
 void AfxWriteError(const CString& text);
-// \n, \r, \t, \e ... and \xNN for the other control characters (C1 ones too), for
-// bytes that are not valid UTF-8 and for the marks that reorder text; a backslash doubled
-// unless it is the path separator (Windows, where no name holds one), so that every
-// printed name reads back as one name; every other character as it is.
+// \n, \r, \t, \e ... and \xNN for each byte of the other characters nobody sees as they are
+// (controls, C1 ones too; format characters such as the marks that reorder text, zero-width
+// ones, the byte-order mark and tags; line and paragraph separators; unassigned code
+// points) and for bytes that are not valid UTF-8; a backslash doubled unless it is the path
+// separator (Windows, where no name holds one), so that every printed name reads back as
+// one name and two names that differ print differently; every other character as it is.
+// Standard error, the -P and -L lists, message boxes and the window's status line all
+// show names through it.
 CString EscapeControlCharacters(const CString& name);
 // The path separator of the file system names come from: a backslash that is not one is
 // part of a name and escaped.
 void AfxSetNameSeparator(char separator);
+char AfxGetNameSeparator();
 
 // A message laid out for a box at most maxWidth wide: each of its lines that is wider is
 // broken after the last path separator or blank that fits, else after the last character
 // that fits, so that a long path shows whole. Only line breaks are added: with them taken
 // out the text is as it was. width measures a piece of the text (UTF-8) as the box draws it.
 CString WrapMessageText(const CString& text, int maxWidth, const std::function<int(const std::string&)>& width);
+
+// The flag a stop (a signal to end, Ctrl+C) sets while a run must be able to end cleanly;
+// nullptr: none. Once it is set, a box still open closes with the answer Escape gives (No
+// where there is none) and its text goes to standard error, and later boxes are not shown:
+// their texts go to standard error and their answers are the same. So a run nobody
+// watches ends on a stop with its message in the journal, not a box that waits forever.
+void AfxSetStopFlag(const std::atomic<bool>* flag);
+bool AfxStopAsked();
+// The answer a box of this type gives to Escape or a stop: Cancel where there is one, else
+// No, else OK.
+int AfxEscapeAnswer(UINT nType);
 
 // As the framework: with no icon requested, OK boxes get the exclamation icon and
 // Yes/No boxes the question icon.

@@ -20,13 +20,14 @@ struct Record {
     bool preview = false, log = false, daysUnseparated = false;
     std::string path, days;
     bool usage = false;    // the usage text was shown and the process ended with 1
-    bool version = false;  // the version was printed and the process ended with 0
+    bool printed = false;  // the help or the version was printed and the process ended with 0
 };
 
 // Options begin with "-"; the letter after it selects; a second "-" negates q c l s d r P L;
 // "n" takes the text after its next character (a digit, a sign or a blank there is marked
-// for a quiet run to refuse); "?", "h" and "-help" show the usage text and end everything,
-// "-version" prints the version and ends everything.
+// for a quiet run to refuse); "?" shows the usage text and ends everything; "h", "-help",
+// "-version" and "version" print and end everything; "-dry-run" and "dry-run" are "P";
+// any other word after a second "-" selects nothing.
 Record Expected(const std::vector<std::string>& args) {
     Record r;
     for (const std::string& arg : args) {
@@ -44,12 +45,16 @@ Record Expected(const std::vector<std::string>& args) {
             r.daysGiven = true;
             r.days = opt.size() > 2 ? opt.substr(2) : "";
             r.daysUnseparated = second != '\0' && std::string("0123456789+- \t").find(second) != std::string::npos;
-        } else if (c == '?' || c == 'h' || opt == "-help") {
+        } else if (opt == "dry-run" || opt == "-dry-run") {
+            r.preview = true;
+        } else if (c == '?') {
             r.usage = true;
             return r;
-        } else if (opt == "-version") {
-            r.version = true;
+        } else if (c == 'h' || opt == "-help" || opt == "-version" || opt == "version") {
+            r.printed = true;
             return r;
+        } else if (c == '-' && opt.size() > 2) {
+            continue;
         } else if (c == '-' || std::string("qclsdrPL").find(c) != std::string::npos) {
             const bool on = c != '-';
             switch (on ? c : second) {
@@ -141,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Differ("the usage text and exit code 1", args);
         return 0;
     }
-    if (want.version) {
-        if (exitCode != 0 || presenter.boxes != 0) Differ("the version and exit code 0", args);
+    if (want.printed) {
+        if (exitCode != 0 || presenter.boxes != 0) Differ("the help or the version and exit code 0", args);
         return 0;
     }
     if (exitCode != -1 || presenter.boxes != 0) Differ("an unexpected message or exit", args);

@@ -29,7 +29,7 @@ function(varnok_test name)
   target_compile_options(${name} PRIVATE ${VARNOK_WARNINGS})
   # setenv and friends, which the tests use to set the time zone
   target_compile_options(${name} PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/support/win32/PosixShim.h)
-  target_compile_definitions(${name} PRIVATE VARNOK_EXE="$<TARGET_FILE_NAME:varnok>")
+  target_compile_definitions(${name} PRIVATE VARNOK_EXE="$<TARGET_FILE_NAME:varnok>" VARNOK_VERSION="${PROJECT_VERSION}")
   target_link_libraries(${name} PRIVATE varnok_test_support)
   add_dependencies(${name} varnok)
   if(ARG_MODES_HONOURED AND CMAKE_CROSSCOMPILING_EMULATOR)

@@ -17,7 +17,7 @@ CString Count(long n, const char* one, const char* many) {
 CString ProgressText(const SweepTally& tally, const CString& strStart) {
     CString folder = tally.Folder();
     if (folder.IsEmpty()) folder = strStart;
-    return "Deleting in " + folder + ": " + Count(tally.nFiles, "file", "files") + " and " +
+    return "Deleting in " + AfxMessageName(folder) + ": " + Count(tally.nFiles, "file", "files") + " and " +
            Count(tally.nFolders, "folder", "folders") + " so far";
 }
 
@@ -73,7 +73,7 @@ void CVarnokDlg::OnDelete() {
 
     SplitFileType();
     const CString strItemPath = GetItemPath(hItem);
-    const CString strStatus = strItemPath + m_strFileType;
+    const CString strStatus = AfxMessageName(strItemPath + m_strFileType);
     SetDlgItemText(IDC_STATUS, strStatus);
 
     bool bStopped = false;

@@ -52,7 +52,7 @@ void CVarnokDlg::OnDropFiles(HDROP hDropInfo) {
     tree.InsertDrives();
     m_strPath = strPath;
     m_bPathGiven = true;
-    SetDlgItemText(IDC_STATUS, m_strPath);
+    SetDlgItemText(IDC_STATUS, AfxMessageName(m_strPath));
     SelectStartFolder();
     EndWaitCursor();
 }

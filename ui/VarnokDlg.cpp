@@ -62,7 +62,8 @@ void CVarnokDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Check(pDX, IDC_DELETEDIRS, m_bDeleteDirs);
     DDX_Text(pDX, IDC_DAYS, m_strDays);
     DDV_MaxChars(pDX, m_strDays, 4);
-    DDX_Text(pDX, IDC_STATUS, m_strPath);
+    // The status line shows the path as every message shows a name; it is never read back.
+    if (!pDX->m_bSaveAndValidate) SetDlgItemText(IDC_STATUS, AfxMessageName(m_strPath));
     DDX_Text(pDX, IDC_FILETYPE, m_strFileType);
     DDX_Check(pDX, IDC_READONLY, m_bReadOnly);
 }

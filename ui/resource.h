@@ -28,7 +28,7 @@
 #define IDM_ABOUTBOX 0x0010
 
 // The maker's lines shown in the usage text and the About box.
-#define VARNOK_VERSION_TEXT "Varnok Version 1.4"
+#define VARNOK_VERSION_TEXT "Varnok Version " VARNOK_VERSION  // the build's version, as --version prints it
 #define VARNOK_COMPANY "Varnok Project"
 #define VARNOK_WEB_ADDRESS "https://varnok.example.org"
 #define VARNOK_COPYRIGHT "Copyright (C) 2026 Varnok Project"

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include "framework/qt/QtModal.h"
 #include "framework/qt/QtX11.h"
@@ -167,6 +168,16 @@ int QtMessagePresenter::Show(const CString& text, UINT nType, const CString& cap
     // The box belongs to the window that asks: transient for it, centred on it.
     QWidget* owner = AfxQtActiveOwner() ? AfxQtActiveOwner() : QApplication::activeWindow();
     MessageBox box(owner, QString::fromUtf8(caption.str()), text, nType);
+    // A stop (systemd's, Ctrl+C) closes the box: a run nobody watches must not wait for a
+    // click; what it said goes to the journal.
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, &box, [&] {
+        if (!AfxStopAsked()) return;
+        stopWatch.stop();
+        AfxWriteError(text);
+        box.done(AfxEscapeAnswer(nType));
+    });
+    stopWatch.start(100);
     const int result = AfxQtRunModal(&box);
     return result == IDYES || result == IDNO || result == IDCANCEL ? result : IDOK;
 }

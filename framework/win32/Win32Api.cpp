@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "framework/win32/Win32Dialog.h"
@@ -271,7 +272,40 @@ void Win32ReportEvent(const std::string& text, bool bError, bool bWarning) {
     ReportEventW(source, type, 0, 1, nullptr, 1, 0, strings, nullptr);
 }
 
-int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style) {
+namespace {
+// The box a stop closes: the enabled dialog of this thread (its owner is disabled meanwhile).
+bool (*g_boxStopped)() = nullptr;
+int g_boxStopAnswer = 0;
+
+BOOL CALLBACK CloseBox(HWND window, LPARAM) {
+    wchar_t cls[16] = {};
+    GetClassNameW(window, cls, 16);
+    if (std::wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+    EndDialog(window, g_boxStopAnswer);
+    return FALSE;
+}
+
+void CALLBACK WatchForStop(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_boxStopped && g_boxStopped()) EnumThreadWindows(GetCurrentThreadId(), CloseBox, 0);
+}
+
+int ShowBox(const std::string& text, const std::string& caption, unsigned style);
+}  // namespace
+
+int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style, bool (*stopped)(),
+                    int stopAnswer) {
+    // A thread timer: the box's own message loop runs it.
+    g_boxStopped = stopped;
+    g_boxStopAnswer = stopAnswer;
+    const UINT_PTR timer = stopped ? SetTimer(nullptr, 0, 100, WatchForStop) : 0;
+    const int answer = ShowBox(text, caption, style);
+    if (timer) KillTimer(nullptr, timer);
+    g_boxStopped = nullptr;
+    return answer;
+}
+
+namespace {
+int ShowBox(const std::string& text, const std::string& caption, unsigned style) {
     // Over the running dialog, which it disables while it is up; without one, over every
     // window of the program.
     HWND owner = static_cast<HWND>(Win32RunningDialog());
@@ -295,6 +329,7 @@ int Win32MessageBox(const std::string& text, const std::string& caption, unsigne
                                                    owner, TallBoxProc, reinterpret_cast<LPARAM>(&box));
     return answer > 0 ? static_cast<int>(answer) : 0;
 }
+}  // namespace
 
 int Win32MessageTextRoom() {
     RECT work;

@@ -20,8 +20,11 @@ void Win32HoldRunningMark();
 // The text as one record of the Application event log under the source "Varnok" (which
 // the setup program registers): an error, a warning or, with neither, information.
 void Win32ReportEvent(const std::string& text, bool bError, bool bWarning);
-// MessageBoxW, task-modal, in the foreground; style holds the MB_ buttons and icon.
-int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style);
+// MessageBoxW, task-modal, in the foreground; style holds the MB_ buttons and icon. While it
+// is up, stopped (when given) is asked a few times a second; once it says yes, the box
+// closes with stopAnswer.
+int Win32MessageBox(const std::string& text, const std::string& caption, unsigned style, bool (*stopped)() = nullptr,
+                    int stopAnswer = 0);
 // How wide a message box's text may be, in pixels, and how wide a piece of text (UTF-8) is
 // in the message font: a line wider than that is broken before the box is shown.
 int Win32MessageTextRoom();

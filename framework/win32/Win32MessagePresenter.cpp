@@ -21,7 +21,11 @@ int Win32MessagePresenter::Show(const CString& text, UINT nType, const CString& 
     // The framework's button, icon and result values are Windows' own. The system box breaks
     // lines at blanks only: a long path would make it wider than the screen.
     const CString shown = WrapMessageText(text, Win32MessageTextRoom(), &Win32MessageTextWidth);
-    return Win32MessageBox(shown.str(), caption.str(), nType & (MB_TYPEMASK | MB_ICONMASK));
+    // A stop (Ctrl+C, the stop event) closes the box, whose text then goes to standard error.
+    const int answer = Win32MessageBox(shown.str(), caption.str(), nType & (MB_TYPEMASK | MB_ICONMASK), &AfxStopAsked,
+                                       AfxEscapeAnswer(nType));
+    if (AfxStopAsked()) AfxWriteError(text);
+    return answer;
 }
 
 bool Win32MessagePresenter::CanAsk() const { return Win32WindowStationVisible(); }

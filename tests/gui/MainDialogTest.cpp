@@ -125,7 +125,7 @@ TEST_F(MainDialog, ControlsStandAtTheirTemplatePlacesInTabOrder) {
             EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
         }
     }
-    EXPECT_EQ(Control<QLabel>(IDC_VERSION)->text(), "Varnok Version 1.4");
+    EXPECT_EQ(Control<QLabel>(IDC_VERSION)->text(), "Varnok Version " VARNOK_VERSION);
     EXPECT_TRUE(Control<QLabel>(IDC_DAYS_LABEL)->wordWrap());
     auto* button = Control<QPushButton>(IDC_DELETE);
     EXPECT_TRUE(button->isDefault());

@@ -404,6 +404,33 @@ gone "About varnok" || fail "Return did not close the About box at twice the sca
 closed_with_0 "twice the scale"
 echo "at twice the scale the help viewer stays on the 1024x768 screen"
 
+# A quiet run's box closes at a stop (systemd's TERM, Ctrl+C's INT, a closed session's HUP)
+# and the run ends, its text on standard error: a refusal with its own code, a question
+# with 3, answered as Cancel, and nothing deleted.
+main=""
+mkdir "$tmp/stop"
+touch -d 2000-01-01 "$tmp/stop/old.tmp"
+while IFS='|' read -r signal code args said; do
+    # shellcheck disable=SC2086 # the options are words
+    "$varnok" $args "$tmp/stop" >"$tmp/out" 2>&1 &
+    vpid=$!
+    pids+=($vpid)
+    box >/dev/null || fail "$args: no box: $(cat "$tmp/out")"
+    kill -"$signal" "$vpid"
+    for _ in $(seq 50); do kill -0 "$vpid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$vpid" 2>/dev/null && fail "$args: the box outlived $signal"
+    wait "$vpid"
+    rc=$?
+    [ "$rc" -eq "$code" ] || fail "$args: exit code $rc after $signal, not $code: $(cat "$tmp/out")"
+    grep -qxF "varnok: $said" "$tmp/out" || fail "$args: said $(cat "$tmp/out")"
+    [ -e "$tmp/stop/old.tmp" ] || fail "$args: a file went after $signal"
+done <<'CASES'
+TERM|2|-q --c -n:abc|Please enter an integer.
+INT|2|-q --c -n:1 --dryrun|Unknown option --dryrun: nothing was deleted. -? lists the options.
+HUP|3|-q -n:1|The deletion was stopped before it was done.
+CASES
+echo "a stop closes a quiet run's box and ends the run"
+
 # The display goes away under the window: the program says so and ends with 2, not with the
 # toolkit's own 1, which a quiet run gives for a sweep that went well.
 # A window that never came up (a new server that would not take the connection) is no

@@ -26,17 +26,76 @@ const std::time_t kOld = 946684800;  // 2000-01-01
 ProcessResult Varnok(const std::vector<std::string>& args, const std::string& cwd = "") { return RunVarnok(args, cwd); }
 
 const char* const kUsage =
-    "Varnok Version 1.4\nVarnok Project, https://varnok.example.org\n\nUsage\n"
+    "Varnok Version " VARNOK_VERSION "\nVarnok Project, https://varnok.example.org\n\nUsage\n"
     "varnok [-q] [-c] [-l] [-s] [-d] [-r] [n:-<days> [-?] [<path>]\n"
     "-q quiet mode\n-c confirm\n-l check last access\n-s check sub directories\n"
     "-d delete directories\n-r delete read-only files\n-n:<days> number of days to delete\n-? this help\n";
 
 TEST(Process, UsageTextOnStandardOutputAndExitCodeOne) {
-    for (auto args : std::vector<std::vector<std::string>>{{"-?"}, {"-q", "-?"}, {"--help"}, {"-h", "/tmp"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"-?"}, {"-q", "-?"}}) {
         ProcessResult r = Varnok(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, kUsage);
         EXPECT_EQ(r.err, "");
+    }
+}
+
+// The help is the usage text and then one line for each option the usage text leaves out,
+// with a display too: it is printed, not shown.
+TEST(Process, HelpListsEveryOptionAndEndsWithZero) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--help"}, {"-h", "/tmp"}, {"-q", "-help"}}) {
+        for (const std::vector<std::string>& display : {std::vector<std::string>{}, {"DISPLAY=:99"}}) {
+            ProcessResult r = RunVarnok(args, "", display);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, "");
+            ASSERT_EQ(r.out.rfind(kUsage, 0), 0u) << r.out;
+            std::set<std::string> options;
+            std::istringstream rest(r.out.substr(std::strlen(kUsage)));
+            for (std::string line; std::getline(rest, line);) options.insert(line.substr(0, line.find(' ')));
+            EXPECT_EQ(options, (std::set<std::string>{"-P", "-L", "-X:<names>", "--<letter>", "-h,", "--version"}));
+            EXPECT_NE(r.out.find("(--dry-run)\n"), std::string::npos);
+        }
+    }
+}
+
+// Option words as an admin types them: the long ones read whole, everything else a quiet
+// run does not know refused before anything is deleted.
+TEST(Process, OptionWordsAcceptedAndRefused) {
+    struct Row {
+        std::vector<std::string> args;
+        int exitCode;
+        bool deleted;  // a.tmp, and with it the emptied folder sub when -d was read
+        const char* err;
+    } rows[] = {
+        {{"--dry-run"}, 1, false, ""},
+        {{"-dry-run"}, 1, false, ""},
+        {{"-P", "--P", "-d"}, 1, true, ""},
+        {{"--dryrun"}, 2, false, "varnok: Unknown option --dryrun: nothing was deleted. -? lists the options.\n"},
+        {{"--cc"}, 2, false, "varnok: Unknown option --cc: nothing was deleted. -? lists the options.\n"},
+        {{"-X:sub/a.tmp"},
+         2,
+         false,
+         "varnok: -X:sub/a.tmp names a path: it takes names, each protected at any depth, as in "
+         "-X:keep.tmp,cache. Nothing was deleted.\n"},
+        {{"-Xa.tmp"},
+         2,
+         false,
+         "varnok: -Xa.tmp lacks its separator: the names follow \":\", as in -X:keep.tmp,cache. Nothing was "
+         "deleted.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        TempDir tmp;
+        tmp.File("D/sub/a.tmp", kOld);
+        tmp.SetTimes("D/sub", kOld);
+        std::vector<std::string> args = {"-q", "--c", "-s"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        args.insert(args.end(), {"-n:30", tmp / "D/*.tmp"});
+        ProcessResult r = Varnok(args);
+        EXPECT_EQ(r.exitCode, row.exitCode);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(tmp.Exists("D/sub/a.tmp"), !row.deleted);
+        EXPECT_EQ(tmp.Exists("D/sub"), !row.deleted);
     }
 }
 
@@ -141,6 +200,9 @@ TEST(Process, NamesThatPrintAlikeAreToldApart) {
         {"\\xff.tmp", "\\\\xff.tmp"},
         {"\xe2\x80\xae.tmp", "\\xe2\\x80\\xae.tmp"},
         {"\\xe2\\x80\\xae.tmp", "\\\\xe2\\\\x80\\\\xae.tmp"},
+        {"a.tmp", "a.tmp"},
+        {"a\xe2\x80\x8b.tmp", "a\\xe2\\x80\\x8b.tmp"},                // U+200B prints apart from a.tmp
+        {"two\xe2\x80\xa8lines.tmp", "two\\xe2\\x80\\xa8lines.tmp"},  // U+2028 splits no line
     };
     TempDir tmp;
     for (const auto& n : names) tmp.File("a/" + n.name, kOld);

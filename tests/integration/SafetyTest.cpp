@@ -238,7 +238,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
 TEST(Safety, UsageTextOnADisplayThatIsGone) {
     ProcessResult r = RunVarnok({"-?"}, "", {"DISPLAY=" + FreeDisplay()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out.rfind("Varnok Version 1.4\n", 0), 0u);
+    EXPECT_EQ(r.out.rfind("Varnok Version " VARNOK_VERSION "\n", 0), 0u);
     EXPECT_NE(r.out.find("-q quiet mode\n"), std::string::npos);
 }
 

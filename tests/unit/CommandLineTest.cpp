@@ -3,6 +3,7 @@
 
 #include "app/Presets.h"
 #include "app/VarnokCommandLineInfo.h"
+#include "framework/AfxMessageBox.h"
 #include "framework/CWinApp.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/ScriptedPresenter.h"
@@ -129,6 +130,21 @@ TEST(CommandLine, UnsoundOptionsEndWithExitCodeTwo) {
         {{"-q", "-n:30", "-P", "-L"}, "-", -1, ""},
         {{"-P"}, "-", 2, ""},  // said on standard error, no box
         {{"-P", "-q", "--q"}, "-", 2, ""},
+        {{"-q", "--dryrun"}, "-", 2, "Unknown option --dryrun: nothing was deleted. -? lists the options."},
+        {{"--dryrun", "-n:3"}, "-", -1, ""},  // the window passes over it
+        {{"-X:tmp/a", "-n:3"},
+         "-",
+         2,
+         "-X:tmp/a names a path: it takes names, each protected at any depth, as in -X:keep.tmp,cache. "
+         "Nothing was deleted."},
+        {{"-q", "/Xa.tmp"},
+         "/-",
+         2,
+         "/Xa.tmp lacks its separator: the names follow \":\", as in /X:keep.tmp,cache. Nothing was deleted."},
+        {{"-X:", "-q"},
+         "-",
+         2,
+         "-X: names nothing: the names follow \":\", as in -X:keep.tmp,cache. Nothing was deleted."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args[0] + row.args[1 % row.args.size()]);
@@ -153,8 +169,55 @@ TEST(CommandLine, UnsoundOptionsEndWithExitCodeTwo) {
     AfxSetExitHandler(old);
 }
 
+// A word after two markers is read whole; -X takes names after its separator, never paths.
+TEST(CommandLine, LongOptionsAndProtectedNames) {
+    struct Row {
+        std::vector<std::string> args;
+        const char* markers;
+        char separator;
+        BOOL preview, deleteDirs, confirm;
+        const char* unknown;  // the first option not known, without its marker
+        const char* protect;
+        const char* refused;  // the -X refused, without its marker
+    } rows[] = {
+        {{"--dry-run", "-s"}, "-", '/', TRUE, FALSE, TRUE, "", "", ""},
+        {{"-dry-run"}, "-", '/', TRUE, FALSE, TRUE, "", "", ""},  // never "d"
+        {{"/dry-run", "/-dry-run"}, "/-", '\\', TRUE, FALSE, TRUE, "", "", ""},
+        {{"--dry-run", "--P"}, "-", '/', FALSE, FALSE, TRUE, "", "", ""},
+        {{"-d", "--dryrun", "--cc"}, "-", '/', FALSE, TRUE, TRUE, "-dryrun", "", ""},
+        {{"-d", "--d", "--c"}, "-", '/', FALSE, FALSE, FALSE, "", "", ""},  // one letter: a negation
+        {{"-dry", "-days:30"}, "-", '/', FALSE, TRUE, TRUE, "", "", ""},    // a word is its first letter
+        {{"--dry-run=yes", "--"}, "-", '/', FALSE, FALSE, TRUE, "-dry-run=yes", "", ""},
+        {{"-X:keep*,.X11-unix", "-X=a\\b"}, "-", '/', FALSE, FALSE, TRUE, "", "keep*,.X11-unix,a\\b", ""},
+        {{"-X:a", "--X", "-X:b"}, "-", '/', FALSE, FALSE, TRUE, "", "b", ""},
+        {{"-X:dir/sub", "-X:c"}, "-", '/', FALSE, FALSE, TRUE, "", "c", "X:dir/sub"},
+        {{"-X:/abs/dir"}, "-", '/', FALSE, FALSE, TRUE, "", "", "X:/abs/dir"},
+        {{"-X:dir/"}, "-", '/', FALSE, FALSE, TRUE, "", "", "X:dir/"},
+        {{"-Xkeep.tmp", "-X:dir/"}, "-", '/', FALSE, FALSE, TRUE, "", "", "Xkeep.tmp"},
+        {{"-X"}, "-", '/', FALSE, FALSE, TRUE, "", "", "X"},
+        {{"-X:"}, "-", '/', FALSE, FALSE, TRUE, "", "", "X:"},
+        {{"/X:dir\\sub"}, "/-", '\\', FALSE, FALSE, TRUE, "", "", "X:dir\\sub"},
+        {{"/X:dir/sub"}, "/-", '\\', FALSE, FALSE, TRUE, "", "", "X:dir/sub"},
+    };
+    for (const Row& row : rows) {
+        std::string label;
+        for (auto& a : row.args) label += "[" + a + "]";
+        SCOPED_TRACE(label);
+        AfxSetNameSeparator(row.separator);
+        const CVarnokCommandLineInfo info = Parse(row.args, row.markers);
+        EXPECT_EQ(info.m_bPreview, row.preview);
+        EXPECT_EQ(info.m_bDeleteDirs, row.deleteDirs);
+        EXPECT_EQ(info.m_bConfirm, row.confirm);
+        EXPECT_EQ(info.m_bUnknownSeen, *row.unknown != '\0');
+        EXPECT_EQ(info.m_strUnknown.str(), row.unknown);
+        EXPECT_EQ(info.m_strProtect.str(), row.protect);
+        EXPECT_EQ(info.m_strProtectRefused.str(), row.refused);
+    }
+    AfxSetNameSeparator('/');
+}
+
 TEST(CommandLine, UsageBoxEndsWithExitCodeOneWhicheverButton) {
-    const char* const kHead = "Varnok Version 1.4\n"
+    const char* const kHead = "Varnok Version " VARNOK_VERSION "\n"
                               "Varnok Project, https://varnok.example.org\n"
                               "\n"
                               "Usage\n";
@@ -182,8 +245,10 @@ TEST(CommandLine, UsageBoxEndsWithExitCodeOneWhicheverButton) {
         std::vector<std::string> args;
         const char* markers;
         const std::string& usage;
-    } runs[] = {{{"-?"}, "-", kLinux},         {{"-q", "-?"}, "-", kLinux}, {{"-?", "-q"}, "-", kLinux},
-                {{"-h"}, "-", kLinux},         {{"--help"}, "-", kLinux},   {{"/?"}, "/-", kWindows},
+    } runs[] = {{{"-?"}, "-", kLinux},
+                {{"-q", "-?"}, "-", kLinux},
+                {{"-?", "-q"}, "-", kLinux},
+                {{"/?"}, "/-", kWindows},
                 {{"/q", "-?"}, "/-", kWindows}};
     for (const Run& run : runs) {
         for (int button : {IDOK, IDCANCEL}) {

@@ -95,6 +95,18 @@ protected:
     ExitHandler m_oldExit = nullptr;
 };
 
+// The status line shows a start path as every message shows a name, and is never read back
+// into it: an escaped path would name another folder.
+TEST_F(ModelDialogTest, TheStatusLineShowsThePathEscaped) {
+    CVarnokDlg dlg(nullptr, &fs);
+    dlg.m_strPath = "C:\\Temp\\two\xE2\x80\xA8lines\x1b[2J";
+    dlg.m_strDays = "120";
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(Window(dlg).GetItemText(IDC_STATUS).str(), "C:\\Temp\\two\\xe2\\x80\\xa8lines\\e[2J");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_strPath.str(), "C:\\Temp\\two\xE2\x80\xA8lines\x1b[2J");
+}
+
 TEST_F(ModelDialogTest, InitialisesAndExchangesDataWithoutAWindow) {
     CVarnokDlg dlg(nullptr, &fs);
     dlg.m_strDays = "120";
@@ -178,8 +190,9 @@ TEST_F(ModelDialogTest, QuietRunSweepsAndEndsBeforeAnythingIsShown) {
 
 }  // namespace
 
-// A name on the console cannot move the cursor, clear the screen or show in another order.
-TEST(ConsoleNames, ControlsInvalidBytesAndReorderingMarksAreEscaped) {
+// A name on the console cannot move the cursor, clear the screen, show in another order,
+// split into two lines, or print like another name.
+TEST(ConsoleNames, UnseenCharactersAndInvalidBytesAreEscaped) {
     const struct {
         const char* name;
         const char* shown;
@@ -191,10 +204,23 @@ TEST(ConsoleNames, ControlsInvalidBytesAndReorderingMarksAreEscaped) {
          "raw\\x9b2J"},  // a raw C1 byte: CSI on 8-bit terminals
         {"utf\xC2\x9b"
          "2J",
-         "utf\\xc2\\x9b2J"},                                      // the same control in UTF-8
-        {"cut\xE6\x97", "cut\\xe6\\x97"},                         // a sequence cut short
-        {"over\xC0\xAF", "over\\xc0\\xaf"},                       // an overlong form
-        {"rtl\xE2\x80\xAEgpj.exe", "rtl\\xe2\\x80\\xaegpj.exe"},  // U+202E
+         "utf\\xc2\\x9b2J"},                                                           // the same control in UTF-8
+        {"cut\xE6\x97", "cut\\xe6\\x97"},                                              // a sequence cut short
+        {"over\xC0\xAF", "over\\xc0\\xaf"},                                            // an overlong form
+        {"rtl\xE2\x80\xAEgpj.exe", "rtl\\xe2\\x80\\xaegpj.exe"},                       // U+202E
+        {"a\xD8\x9C.tmp", "a\\xd8\\x9c.tmp"},                                          // U+061C, the Arabic letter mark
+        {"line\xE2\x80\xA8two\xE2\x80\xA9", "line\\xe2\\x80\\xa8two\\xe2\\x80\\xa9"},  // U+2028, U+2029
+        {"a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0.tmp",                      // U+200B to U+200D, U+2060
+         "a\\xe2\\x80\\x8b\\xe2\\x80\\x8c\\xe2\\x80\\x8d\\xe2\\x81\\xa0.tmp"},
+        {"\xEF\xBB\xBF"
+         "bom soft\xC2\xAD",
+         "\\xef\\xbb\\xbfbom soft\\xc2\\xad"},                                                   // U+FEFF, U+00AD
+        {"tag\xF3\xA0\x80\x81\xF3\xA0\x81\xBF", "tag\\xf3\\xa0\\x80\\x81\\xf3\\xa0\\x81\\xbf"},  // U+E0001, U+E007F
+        {"new\xCD\xB8 \xEF\xBF\xBF", "new\\xcd\\xb8 \\xef\\xbf\\xbf"},  // unassigned U+0378, U+FFFF
+        // Beside them, what is seen stays: U+00A0, U+0377, U+E000 (private use), U+1F600,
+        // U+20000.
+        {"\xC2\xA0\xCD\xB7\xEE\x80\x80\xF0\x9F\x98\x80\xF0\xA0\x80\x80",
+         "\xC2\xA0\xCD\xB7\xEE\x80\x80\xF0\x9F\x98\x80\xF0\xA0\x80\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(EscapeControlCharacters(c.name).str(), c.shown) << c.name;
 }
