@@ -64,8 +64,10 @@ CString AfxMessageName(const CString& name) { return AfxGetMessagePresenter()->N
 
 bool AfxWriteLine(const CString& line) {
     static std::mutex mutex;
+    static bool broken = false;  // after a line that failed, perhaps half written: no more
     std::lock_guard<std::mutex> lock(mutex);
-    return WriteAll(1, WithNewline(line));
+    broken = broken || !WriteAll(1, WithNewline(line));
+    return !broken;
 }
 
 namespace {

@@ -470,7 +470,12 @@ private:
                 // times gave before its contents were swept: deleting them made it newer.
                 parent.Forget();
                 EntryTimes now;
-                if (!parent.GetTimes(strName, now) || !(now.id == times.id) || !isEmpty()) return false;
+                CString why;
+                if (!parent.GetTimes(strName, now, &why)) {
+                    if (!why.IsEmpty()) m_tally.AddFailure(why, pathOf(), SweepTally::What::Judge);
+                    return false;
+                }
+                if (!(now.id == times.id) || !isEmpty()) return false;
                 break;
             }
             case IDCANCEL: Cancel(); return false;
@@ -542,9 +547,13 @@ private:
                 if (!node->bHaveTimes && !node->timesFailure.IsEmpty() && m_judgement.DeleteDirs() &&
                     node->staying.load() == 0 && !Stopping())
                     m_tally.AddFailure(node->timesFailure, PathOf(node.get()), SweepTally::What::Judge);
+                CString why;
                 if (bRemovable || parent->pending.load() > 1 || parent->bFromRest)
-                    above = AcquireAbove(parent.get(), std::move(inHand));
+                    above = AcquireAbove(parent.get(), std::move(inHand), &why);
                 inHand.reset();
+                // An emptied old folder stays when the folder above cannot be had again: said.
+                if (bRemovable && !above && !why.IsEmpty() && !parent->bLost.exchange(true))
+                    TellUnlistable(PathOf(parent.get()), PatternOf(parent.get()), why);
                 if (bRemovable && above) {
                     const std::function<CString()> pathOf = [this, n = node.get()] { return PathOf(n); };
                     bRemoved = RemoveIfOldAndEmpty(*above, node->name, node->times, node->bHaveTimes, parent->cutoff,
@@ -624,7 +633,7 @@ private:
     // The parent of the folder in hand: cached, or through "..", checked; else from above.
     // While asking, always by name from above: the questions name paths, and a folder
     // moved away while one was open is no longer at the path they show.
-    std::shared_ptr<Folder> AcquireAbove(Node* parent, std::shared_ptr<Folder> inHand) {
+    std::shared_ptr<Folder> AcquireAbove(Node* parent, std::shared_ptr<Folder> inHand, CString* pWhy = nullptr) {
         {
             std::lock_guard<std::mutex> lock(m_cacheMutex);
             if (parent->open) {
@@ -642,7 +651,7 @@ private:
         }
         inHand.reset();  // two at a time while walking down
         Hand none;
-        std::shared_ptr<Folder> folder = Acquire(parent, none);
+        std::shared_ptr<Folder> folder = Acquire(parent, none, nullptr, pWhy);
         if (folder) Cache(parent, folder);
         return folder;
     }

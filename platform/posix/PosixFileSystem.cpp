@@ -369,7 +369,7 @@ public:
         const int fd = ::openat(m_fd, name.GetString(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         // No folder there (gone, a file, a link) is no failure: it is not swept.
         if (fd < 0 && pWhy) *pWhy = IsNoFolderError(errno) ? CString() : ErrorText(errno);
-        return Open(fd, true);
+        return Open(fd, true, pWhy);
     }
 
     CString ListingFailure() override { return m_listingFailure; }
@@ -504,11 +504,16 @@ private:
     }
 
     // A folder opened relative to this one, unless it is the root of another file system.
-    std::unique_ptr<Folder> Open(int fd, bool bSameDevice) {
+    // pWhy: the system's reason when the open folder could not be read.
+    std::unique_ptr<Folder> Open(int fd, bool bSameDevice, CString* pWhy = nullptr) {
         if (fd < 0) return nullptr;
         struct statx stx;
-        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &stx) != 0 ||
-            (bSameDevice && IsMountRoot(stx, Device()))) {
+        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &stx) != 0) {
+            if (pWhy) *pWhy = ErrorText(errno);
+            ::close(fd);
+            return nullptr;
+        }
+        if (bSameDevice && IsMountRoot(stx, Device())) {
             ::close(fd);  // another file system is never entered
             return nullptr;
         }

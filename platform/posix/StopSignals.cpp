@@ -14,11 +14,15 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 const int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2,
                             SIGALRM, SIGPOLL, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 struct sigaction g_old[std::size(kStopSignals)];
+// Instances nest (start-up holds one, the quiet run another): the outermost installs and
+// restores, so an inner one never restores the outer's handler as the "old" one.
+int g_depth = 0;
 
 void OnStopSignal(int) { g_stop.store(true); }
 }  // namespace
 
 StopSignals::StopSignals() {
+    if (g_depth++ > 0) return;
     struct sigaction sa {};
     sa.sa_handler = OnStopSignal;
     sigemptyset(&sa.sa_mask);
@@ -27,6 +31,7 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
+    if (--g_depth > 0) return;
     for (size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &g_old[i], nullptr);
 }
 

@@ -7,6 +7,9 @@
 namespace {
 std::atomic<bool> g_stop{false};
 HANDLE g_event = nullptr, g_wait = nullptr;
+// Instances nest (start-up holds one, the quiet run another): the outermost installs and
+// removes, so an inner one never takes the outer's event away.
+int g_depth = 0;
 
 void CALLBACK OnStopEvent(void*, BOOLEAN) { g_stop.store(true); }
 
@@ -21,6 +24,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // A window-less program gets no Ctrl+C: varnok.com, whose console gets it, sets the event
 // "Local\\VarnokStop-<process id>" instead.
 StopSignals::StopSignals() {
+    if (g_depth++ > 0) return;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     const std::wstring name = L"Local\\VarnokStop-" + std::to_wstring(GetCurrentProcessId());
     g_event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
@@ -28,6 +32,7 @@ StopSignals::StopSignals() {
         g_wait = nullptr;
 }
 StopSignals::~StopSignals() {
+    if (--g_depth > 0) return;
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     if (g_wait) UnregisterWaitEx(g_wait, INVALID_HANDLE_VALUE);
     if (g_event) CloseHandle(g_event);

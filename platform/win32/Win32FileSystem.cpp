@@ -432,12 +432,16 @@ private:
 
     bool Fill() {
         if (!m_buffer) m_buffer = std::make_unique<std::uint64_t[]>(kBufferBytes / 8);
-        const auto kind = m_listed ? FileIdBothDirectoryInfo : FileIdBothDirectoryRestartInfo;
+        const bool bFirst = !m_listed;
+        const auto kind = bFirst ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
         m_listed = true;
         m_offset = 0;
         m_haveEntries = GetFileInformationByHandleEx(m_dir.get(), kind, m_buffer.get(), kBufferBytes) != 0;
-        if (!m_haveEntries && GetLastError() != ERROR_NO_MORE_FILES) {
-            m_error = GetLastError();
+        // A folder with no entries at all (an empty drive root) answers its first query
+        // with "not found" on NTFS: the end, not a failure.
+        const DWORD error = m_haveEntries ? 0 : GetLastError();
+        if (!m_haveEntries && error != ERROR_NO_MORE_FILES && !(bFirst && error == ERROR_FILE_NOT_FOUND)) {
+            m_error = error;
             m_listingFailure = ErrorText(m_error);  // broke off: whoever lists must say so
         }
         return m_haveEntries;
@@ -558,15 +562,19 @@ private:
 
 // Opens a drive's root ("C:\") or a share's ("\\server\share\") by path: the one folder
 // reached by name. Everything below it is opened relative to it.
-std::unique_ptr<Win32Folder> OpenRoot(const std::string& root) {
+// *pError: why it could not be opened, read before the handle is closed.
+std::unique_ptr<Win32Folder> OpenRoot(const std::string& root, DWORD* pError) {
     std::wstring path = Utf8ToWide(root);
     path = path.rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path.substr(2) : L"\\\\?\\" + path;
     Handle h(CreateFileW(path.c_str(), kFolderAccess, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     EntryInfo info;
-    if (!h || !ReadInfo(h.get(), info)) return nullptr;
+    if (!h || !ReadInfo(h.get(), info)) {
+        *pError = GetLastError();
+        return nullptr;
+    }
     if (!(info.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_DIRECTORY);
+        *pError = ERROR_DIRECTORY;
         return nullptr;
     }
     return std::make_unique<Win32Folder>(std::move(h), info.id, true);
@@ -603,9 +611,10 @@ public:
         }
         const size_t rootLength = RootLength(prefix);
         if (rootLength == 0 || prefix.back() != '\\') return nullptr;
-        std::unique_ptr<Win32Folder> folder = OpenRoot(prefix.substr(0, rootLength));
+        DWORD error = 0;
+        std::unique_ptr<Win32Folder> folder = OpenRoot(prefix.substr(0, rootLength), &error);
         if (!folder) {
-            if (pWhy) *pWhy = ErrorText(GetLastError());
+            if (pWhy) *pWhy = ErrorText(error);
             return nullptr;
         }
         for (size_t pos = rootLength; pos < prefix.size();) {

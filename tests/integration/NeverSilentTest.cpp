@@ -59,8 +59,8 @@ TEST(NeverSilent, EveryFailedCallIsSaidAndCounted) {
         // More than one batch of the listing: it breaks off after the first.
         for (int i = 0; i < 1500; ++i) t.File("s/part/file-with-a-long-name-" + std::to_string(i) + ".tmp", kOld);
         const std::string rules = Rule("statx", EIO, "bad") + "," + Rule("unlinkat", EROFS, "ro1") + "," +
-                                  Rule("getdents64", EBADMSG, "broken") + "," + Rule("getdents64+", EBADMSG, "part") +
-                                  "," + Rule("openat", EACCES, "locked");
+                                  Rule("getdents64", EBADMSG, "/s/broken") + "," +
+                                  Rule("getdents64+", EBADMSG, "/s/part") + "," + Rule("openat", EACCES, "locked");
         ProcessResult res = RunVarnok({"-q", "--c", "-s", "-d", "-n:30", t / "s"}, "", FaultEnv(rules, threads));
         const std::string what = std::to_string(threads) + " workers: " + res.err;
         EXPECT_EQ(res.exitCode, 3) << what;
