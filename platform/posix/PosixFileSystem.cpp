@@ -645,11 +645,11 @@ public:
         const unsigned cores = std::thread::hardware_concurrency();
         return cores == 0 ? 1 : static_cast<int>(cores > 16 ? 16 : cores);
     }
-    // A network drive's calls mostly wait for the other end: 32 keep a LAN's or a cloud
-    // share's link busy (measured with bench/network_drive.sh), within the descriptors.
+    // A network drive's calls mostly wait for the other end: 64 keep a LAN's or a cloud
+    // share's link busier than 32 do (bench/network_drive.sh), within the descriptors.
     int NetworkSweepThreads() const override {
         if (const int n = ThreadsFromEnvironment()) return n;
-        return 32;
+        return static_cast<int>(kMostThreads);
     }
 
     std::vector<EntryId> OwnOutputs() override {

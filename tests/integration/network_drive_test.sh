@@ -49,7 +49,7 @@ done
 echo "network_drive_test: one worker, many workers and find leave the same $(wc -l <<<"${left[one]}") entries"
 
 # The same server through a client that calls itself smbnetfs and caches listings, as
-# smbnetfs and the SMB and cloud clients do: still a network drive, with its 32 workers.
+# smbnetfs and the SMB and cloud clients do: still a network drive, with its 64 workers.
 bash "$root/bench/netdrive.sh" stop "$work" >/dev/null 2>&1
 bash "$root/bench/netdrive.sh" start "$work" 1 subtype=smbnetfs,dir_cache=yes,dcache_timeout=60
 grep -q " $work/mnt .* - fuse.smbnetfs " /proc/self/mountinfo || { echo "the mount is no fuse.smbnetfs" >&2; exit 1; }
@@ -61,7 +61,7 @@ while n=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && [ -n 
 done
 code=0 && wait "$pid" || code=$?
 [ $code -eq 1 ] || { echo "on smbnetfs: exit code $code" >&2; exit 1; }
-[ "$most" -ge 32 ] || { echo "on smbnetfs the sweep ran $most threads, not 32" >&2; exit 1; }
+[ "$most" -ge 64 ] || { echo "on smbnetfs the sweep ran $most threads, not 64" >&2; exit 1; }
 # A folder made on the server after the client listed its parent is missing from the
 # client's cached listing, but there: found by name and swept.
 ls "$work/mnt/t" >/dev/null
