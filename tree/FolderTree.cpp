@@ -132,8 +132,8 @@ HTREEITEM FolderTree::WalkToStartFolder(const CString& realPath, CString* pWhere
             }
         }
         if (!hMatch && !strUnread.IsEmpty()) {
-            // A folder that cannot be listed is not passed by name: what it holds is not
-            // for the tree to show.
+            // A folder that may be passed but not listed keeps its names to itself: the
+            // walk does not look them up, and says why it stopped.
             CString strPath = GetItemPath(hCurrent);
             if (!IsDriveItem(hCurrent)) strPath = strPath.Left(strPath.GetLength() - 1);
             if (pWhere) *pWhere = strPath;
