@@ -2,7 +2,8 @@
 # A network drive on this machine, for the benchmark and the tests: an SSH server on the
 # loopback address with a throw-away key, a relay that delays each direction by a fixed
 # time, and an SSHFS mount of a folder over it. Needs root (sshd, a FUSE mount).
-#   netdrive.sh start DIR DELAY_MS   mounts DIR/remote (the server's side) on DIR/mnt
+#   netdrive.sh start DIR DELAY_MS [OPTIONS]   mounts DIR/remote (the server's side) on
+#                                    DIR/mnt; OPTIONS: more sshfs -o options, which win
 #   netdrive.sh stop DIR             unmounts and stops everything it started; DIR stays
 # Packages: openssh-server, sshfs (bench/README.md; scripts/setup.sh installs them in CI).
 set -euo pipefail
@@ -13,6 +14,7 @@ free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1
 case "$cmd" in
 start)
     delay=${3:-1}
+    more=${4:+-o $4}
     mkdir -p "$dir/remote" "$dir/mnt" "$dir/ssh" /run/sshd
     ssh-keygen -q -t ed25519 -N '' -f "$dir/ssh/host" <<<y >/dev/null
     ssh-keygen -q -t ed25519 -N '' -f "$dir/ssh/user" <<<y >/dev/null
@@ -42,7 +44,7 @@ CONF
     # No caches: every listing, stat and unlink is a round trip, as on a file server that
     # others change too.
     sshfs -p "$relay_port" -o IdentityFile="$dir/ssh/user",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null \
-        -o cache=no,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,LogLevel=ERROR \
+        -o cache=no,dir_cache=no,attr_timeout=0,entry_timeout=0,negative_timeout=0,LogLevel=ERROR $more \
         "root@127.0.0.1:$dir/remote" "$dir/mnt"
     ;;
 stop)
@@ -51,5 +53,5 @@ stop)
     [ -f "$dir/ssh/sshd.pid" ] && kill "$(cat "$dir/ssh/sshd.pid")" 2>/dev/null || true
     rm -rf "$dir/ssh"
     ;;
-*) echo "usage: netdrive.sh start DIR DELAY_MS | stop DIR" >&2; exit 2 ;;
+*) echo "usage: netdrive.sh start DIR DELAY_MS [OPTIONS] | stop DIR" >&2; exit 2 ;;
 esac

@@ -127,13 +127,16 @@ public:
     // and ".." as the file system has them), giving its real path and its id at that
     // moment. kUnsafe: a step of it leads from something owned by a user other than root
     // and than the one running the program to something another user owns, so that user
-    // could aim the path anywhere.
-    enum class Resolution { kFolder, kNotFound, kUnsafe };
+    // could aim the path anywhere. kFailed: a step of it is there but could not be taken
+    // (no permission, too many open files, an I/O error): not the same as missing.
+    enum class Resolution { kFolder, kNotFound, kUnsafe, kFailed };
     struct Resolved {
         CString realPath;   // kFolder
         FolderId id;        // kFolder
         CString from, to;   // kUnsafe: the step refused, as real paths
         CString fromOwner;  // kUnsafe: who owns `from`, by name
+        CString failedAt;   // kFailed: the path of the step, as real as it got
+        CString why;        // kFailed: in the system's words
     };
     virtual Resolution ResolveFolder(const CString& path, Resolved& out) = 0;
     // How many folders a sweep may hold open at once, over all its threads; the others

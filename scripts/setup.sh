@@ -15,8 +15,9 @@ fi
 # dbus-x11, at-spi2-core and python3-pyatspi: what a screen reader hears of it, read back there.
 packages=(cmake make g++ qt6-base-dev libgl-dev libxcb1-dev libgtest-dev libchm-dev libchm1 fp-utils
     fonts-dejavu-core xvfb openbox xdotool x11-utils x11-apps dbus-x11 at-spi2-core python3-pyatspi "$@")
-# openssh-server and sshfs: the network-drive test, on a loopback SSHFS mount.
-packages+=(openssh-server sshfs)
+# openssh-server and sshfs: the network-drive test, on a loopback SSHFS mount. strace: the
+# test that a start path's file type is never looked up by name.
+packages+=(openssh-server sshfs strace)
 # systemd (systemd-analyze), bubblewrap and python3-seccomp: the example service run with its
 # hardening emulated, where systemd is not PID 1.
 packages+=(systemd bubblewrap python3-seccomp)

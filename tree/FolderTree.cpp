@@ -15,13 +15,17 @@ CString FolderTree::FillPattern(HTREEITEM hItem) {
 bool FolderTree::AddSubfolders(HTREEITEM hParent, const CString& strPattern, CString* pWhy) {
     std::unique_ptr<Folder> folder = m_fs.OpenFolder(strPattern, pWhy);
     if (!folder) return false;
+    AddSubfolders(hParent, *folder);
+    return true;
+}
+
+void FolderTree::AddSubfolders(HTREEITEM hParent, Folder& folder) {
     FindData entry;
     std::vector<CString> names;
-    while (folder->Next(entry))
+    while (folder.Next(entry))
         if (entry.bDirectory && !(entry.strName == ".") && !(entry.strName == "..")) names.push_back(entry.strName);
     // One batch for the level: each folder still lands at its TVI_SORT place.
     m_tree.InsertSortedItems(hParent, std::move(names));
-    return true;
 }
 
 CString FolderTree::GetItemPath(HTREEITEM hItem) {
@@ -76,19 +80,39 @@ CString FolderTree::FindDriveKey(const CString& path, HTREEITEM* phDrive) {
     return best;
 }
 
-HTREEITEM FolderTree::WalkToStartFolder(const CString& realPath) {
+// A folder the listing of hParent did not show, opened by its name as any folder the
+// program names is (without following links) and read into the tree.
+HTREEITEM FolderTree::LookUp(HTREEITEM hParent, const CString& name, CString* pWhere, CString* pWhy) {
+    const CString strPath = GetItemPath(hParent) + name;
+    CString why;
+    std::unique_ptr<Folder> folder = m_fs.OpenFolder(strPath + m_fs.Separator() + "*.*", &why);
+    if (!folder) {
+        if (!why.IsEmpty()) {
+            if (pWhere) *pWhere = strPath;
+            if (pWhy) *pWhy = why;
+        }
+        return nullptr;
+    }
+    HTREEITEM hItem = m_tree.InsertItem(name, hParent, TVI_SORT);
+    AddSubfolders(hItem, *folder);
+    return hItem;
+}
+
+HTREEITEM FolderTree::WalkToStartFolder(const CString& realPath, CString* pWhere, CString* pWhy) {
     const char sep = m_fs.Separator();
     const bool upper = m_fs.NamesCompareUpperCased();
     HTREEITEM hCurrent = nullptr;
     const CString strKey = FindDriveKey(realPath, &hCurrent);
     if (!hCurrent) return nullptr;
-    AddSubfolders(hCurrent, strKey + "*.*");
+    CString strUnread;  // why the current level could not be read
+    AddSubfolders(hCurrent, strKey + "*.*", &strUnread);
 
     const CString strWalk = realPath + sep;
     int nSearch = strKey.GetLength() + 1;
     for (int nSep; (nSep = strWalk.Find(sep, nSearch)) >= 0; nSearch = nSep + 2) {
-        CString strComponent = strWalk.Mid(nSearch - 1, nSep - nSearch + 1);
-        if (strComponent.IsEmpty()) continue;  // the separator that closes the path
+        const CString strName = strWalk.Mid(nSearch - 1, nSep - nSearch + 1);
+        if (strName.IsEmpty()) continue;  // the separator that closes the path
+        CString strComponent = strName;
         if (upper) strComponent.MakeUpper();
         HTREEITEM hMatch = nullptr;
         for (HTREEITEM hChild = m_tree.GetChildItem(hCurrent); hChild && !hMatch;
@@ -107,8 +131,20 @@ HTREEITEM FolderTree::WalkToStartFolder(const CString& realPath) {
                 if (strShort == strComponent) hMatch = hChild;
             }
         }
-        if (!hMatch) return nullptr;  // never the last folder matched: that is not what was named
-        AddSubfolders(hMatch, GetItemPath(hMatch) + "*.*");
+        if (!hMatch && !strUnread.IsEmpty()) {
+            // A folder that may be passed but not listed keeps its names to itself: the
+            // walk does not look them up, and says why it stopped.
+            CString strPath = GetItemPath(hCurrent);
+            if (!IsDriveItem(hCurrent)) strPath = strPath.Left(strPath.GetLength() - 1);
+            if (pWhere) *pWhere = strPath;
+            if (pWhy) *pWhy = strUnread;
+            return nullptr;
+        }
+        strUnread.Empty();
+        if (hMatch)
+            AddSubfolders(hMatch, GetItemPath(hMatch) + "*.*", &strUnread);
+        else if (!(hMatch = LookUp(hCurrent, strName, pWhere, pWhy)))
+            return nullptr;  // never the last folder matched: that is not what was named
         hCurrent = hMatch;
     }
     return hCurrent;

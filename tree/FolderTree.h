@@ -21,15 +21,21 @@ public:
     // False when the folder could not be listed.
     // False when the folder cannot be listed; *pWhy then says why, when the system said.
     bool AddSubfolders(HTREEITEM hParent, const CString& strPattern, CString* pWhy = nullptr);
+    // The same from a folder already open.
+    void AddSubfolders(HTREEITEM hParent, Folder& folder);
     // The drive's text, then each folder name followed by one separator.
     CString GetItemPath(HTREEITEM hItem);
     void DeleteChildren(HTREEITEM hItem);
     // Opens the tree from the drive down along a real path, reading each level on the way.
     // Returns the start folder's item, or nullptr unless every component matched a folder.
-    HTREEITEM WalkToStartFolder(const CString& realPath);
+    // A component missing from a listing that was read whole is looked up by name (a
+    // network client's listing may lag behind the server). When a folder on the way is
+    // there but cannot be read or opened, *pWhere names it and *pWhy says why.
+    HTREEITEM WalkToStartFolder(const CString& realPath, CString* pWhere = nullptr, CString* pWhy = nullptr);
 
 private:
     CString FindDriveKey(const CString& path, HTREEITEM* phDrive);
+    HTREEITEM LookUp(HTREEITEM hParent, const CString& name, CString* pWhere, CString* pWhy);
 
     CTreeCtrl& m_tree;
     FileSystem& m_fs;

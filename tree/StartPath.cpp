@@ -12,12 +12,8 @@ StartPath LocateStartPath(FileSystem& fs, const CString& typed) {
     found.folderPath = typed;
     const int pos = path.ReverseFind(sep);
     const CString strCandidate = path.Right(path.GetLength() - pos - 1);
-    if (HoldsWildcard(strCandidate) || !fs.Exists(path)) {
-        const CString strFolder = path.Left(pos);
-        const CString strFolderToTest = strFolder.IsEmpty() && pos == 0 ? CString(std::string(1, sep)) : strFolder;
-        if (!HoldsWildcard(strCandidate) || !fs.Exists(strFolderToTest)) return found;
-        found.bWildcardFolderToo = fs.Exists(path);
-        path = strFolder + sep;
+    if (HoldsWildcard(strCandidate)) {
+        path = path.Left(pos) + sep;
         found.folderPath = path;
         found.fileType = strCandidate;
     }
@@ -25,7 +21,12 @@ StartPath LocateStartPath(FileSystem& fs, const CString& typed) {
     switch (fs.ResolveFolder(path, found.resolved)) {
     case FileSystem::Resolution::kFolder: found.kind = StartPath::Kind::kFound; break;
     case FileSystem::Resolution::kUnsafe: found.kind = StartPath::Kind::kRefused; break;
-    case FileSystem::Resolution::kNotFound: found.kind = StartPath::Kind::kNotFound; break;
+    case FileSystem::Resolution::kFailed: found.kind = StartPath::Kind::kFailed; break;
+    case FileSystem::Resolution::kNotFound:
+        found.kind = StartPath::Kind::kNotFound;
+        found.folderPath = typed;  // named as typed in the message
+        found.fileType.Empty();
+        break;
     }
     return found;
 }

@@ -11,18 +11,19 @@ struct StartPath {
         kFound,     // an existing folder: resolved holds its real path and id
         kNotFound,  // nothing there, or a last component that is no file type over a folder
         kRefused,   // a step another user could aim elsewhere: resolved.from and .to name it
+        kFailed,    // a step is there but could not be taken: resolved.failedAt and .why say so
     };
     Kind kind = Kind::kNotFound;
-    CString folderPath;               // the typed path, or its folder part and a separator when a file type was taken
-    CString fileType;                 // the last component taken as the file type; empty when none
-    bool bWildcardFolderToo = false;  // a folder of the file type's name exists as well
+    CString folderPath;  // the typed path, or its folder part and a separator when a file type was taken
+    CString fileType;    // the last component taken as the file type; empty when none
     FileSystem::Resolved resolved;
 };
 
 // A last component holding "*" or "?" is the file type, as on Windows, where no name holds
 // them, even when a folder of that name exists: anyone who may write in the folder could
-// make one. Such a folder is named with a trailing separator. Otherwise a path that exists
-// names itself. An empty path is never the current folder.
+// make one. Such a folder is named with a trailing separator. The file type is never
+// looked up by name (a network client may take seconds to answer for "*.tmp"). Otherwise
+// a path that exists names itself. An empty path is never the current folder.
 StartPath LocateStartPath(FileSystem& fs, const CString& typed);
 
 // Opens the folder to sweep from its pattern without following links; nullptr unless it is

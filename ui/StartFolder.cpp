@@ -17,11 +17,17 @@
 // As for a missing folder: a message outside quiet runs; a quiet run sweeps nothing and
 // goes on to open the window. Without a display that cannot happen, so it says first
 // which start folder was not found.
-void CVarnokDlg::StartFolderNotFound() {
+// A folder on the way that is there but could not be read or opened is named with the
+// system's reason instead: "not found" would send the user looking for a typing error.
+void CVarnokDlg::StartFolderNotFound(const CString& strWhere, const CString& strWhy) {
     m_startFound = StartFound::kNotFound;
-    if (!m_bQuiet)
+    if (m_bQuiet && !AfxHasNoDisplay()) return;
+    if (!strWhy.IsEmpty())
+        AfxMessageBox("Folder cannot be opened: " + AfxMessageName(strWhere) + "\n(" + strWhy + ")",
+                      MB_ICONERROR | MB_OK);
+    else if (!m_bQuiet)
         AfxMessageBox("Folder not found!", MB_ICONERROR | MB_OK);
-    else if (AfxHasNoDisplay())
+    else
         AfxMessageBox("Folder not found: " + AfxMessageName(m_strPath), MB_ICONERROR | MB_OK);
 }
 
@@ -69,18 +75,25 @@ void CVarnokDlg::SelectStartFolder() {
                       MB_ICONERROR | MB_OK);
         return;
     }
-    if (start.bWildcardFolderToo)
-        AfxWriteError(AfxMessageName(start.folderPath + start.fileType) + " is read as the file type " +
-                      AfxMessageName(start.fileType) + " in " + AfxMessageName(start.folderPath) +
-                      "; to sweep the folder of that name, end the path with " + m_fs.Separator() + ".");
     if (!start.fileType.IsEmpty()) {
         m_strPath = start.folderPath;
         m_strFileType = start.fileType;
         SetDlgItemText(IDC_FILETYPE, m_strFileType);
     }
+    CString strWhere = start.resolved.failedAt, strWhy = start.resolved.why;
     FolderTree tree = Tree();
-    HTREEITEM hStart =
-        start.kind == StartPath::Kind::kFound ? tree.WalkToStartFolder(start.resolved.realPath) : nullptr;
+    HTREEITEM hStart = start.kind == StartPath::Kind::kFound
+                           ? tree.WalkToStartFolder(start.resolved.realPath, &strWhere, &strWhy)
+                           : nullptr;
+    // A folder named as the file type is: its name comes from the listing just read.
+    if (hStart && !start.fileType.IsEmpty())
+        for (HTREEITEM h = m_pTree->GetChildItem(hStart); h; h = m_pTree->GetNextSiblingItem(h))
+            if (m_pTree->GetItemText(h) == start.fileType) {
+                AfxWriteError(AfxMessageName(start.folderPath + start.fileType) + " is read as the file type " +
+                              AfxMessageName(start.fileType) + " in " + AfxMessageName(start.folderPath) +
+                              "; to sweep the folder of that name, end the path with " + m_fs.Separator() + ".");
+                break;
+            }
     if (hStart && m_bQuiet) {
         // The folder swept is the one opened now without following links; it must be the
         // folder the path named, or someone swapped it meanwhile.
@@ -90,7 +103,7 @@ void CVarnokDlg::SelectStartFolder() {
         if (bOpened && !m_pStartFolder) hStart = nullptr;
     }
     if (!hStart) {
-        StartFolderNotFound();
+        StartFolderNotFound(strWhere, strWhy);
         return;
     }
     m_pTree->SelectItem(hStart);

@@ -111,7 +111,7 @@ private:
     std::vector<CString> m_sweepMessages;  // held while m_bHoldSweepMessages
     bool IsRootGroup(HTREEITEM hItem) const { return hItem == m_hLocalDrives || hItem == m_hNetworkDrives; }
     FolderTree Tree() { return FolderTree(*m_pTree, m_fs, m_hLocalDrives, m_hNetworkDrives); }
-    void StartFolderNotFound();
+    void StartFolderNotFound(const CString& strWhere = CString(), const CString& strWhy = CString());
 
     std::unique_ptr<FileSystem> m_ownedFs;
     FileSystem& m_fs;

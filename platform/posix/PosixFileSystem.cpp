@@ -120,6 +120,9 @@ std::string JoinPath(const std::vector<std::string>& parts) {
     return out.empty() ? "/" : out;
 }
 
+bool IsNoFolderError(int error);
+CString ErrorText(int error);
+
 // Resolves a full path from "/" one component at a time, following links by hand, so that
 // each step's owners can be compared: an O_PATH descriptor without following links for
 // each component, its owner from fstat, a link's text from readlinkat. ".." is the file
@@ -129,9 +132,16 @@ FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved
     using R = FileSystem::Resolution;
     constexpr int kMaxLinks = 40;  // as the kernel's ELOOP
     if (path.empty() || path[0] != '/') return R::kNotFound;
+    // Only what is not there is not found; a step that fails otherwise says why.
+    auto failed = [&out](const std::string& at, int error) {
+        if (IsNoFolderError(error)) return R::kNotFound;
+        out.failedAt = CString(at);
+        out.why = ErrorText(error);
+        return R::kFailed;
+    };
     Fd cur(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return R::kNotFound;
+    if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return failed("/", errno);
     std::vector<std::string> real;  // cur's real path
     std::string fromName = "/";     // what the next step starts from, and its owner
     uid_t fromOwner = st.st_uid;
@@ -157,12 +167,13 @@ FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved
         if (name == ".") continue;
         const bool up = name == "..";
         Fd next(::openat(cur.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0 || ::fstat(next.get(), &st) != 0) return R::kNotFound;
+        const int error = next.get() < 0 || ::fstat(next.get(), &st) != 0 ? errno : 0;
         std::vector<std::string> nextReal = real;
         if (!up)
             nextReal.push_back(name);
         else if (!nextReal.empty())
             nextReal.pop_back();
+        if (error != 0) return failed(JoinPath(nextReal), error);
         if (UnsafeStep(fromOwner, st.st_uid)) {
             out.from = CString(fromName);
             out.fromOwner = OwnerName(fromOwner);
@@ -185,7 +196,7 @@ FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved
         push(target);
         if (target[0] == '/') {  // from the link to "/": a step of its own
             cur = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return R::kNotFound;
+            if (cur.get() < 0 || ::fstat(cur.get(), &st) != 0) return failed("/", errno);
             if (UnsafeStep(fromOwner, st.st_uid)) {
                 out.from = CString(fromName);
                 out.fromOwner = OwnerName(fromOwner);
@@ -238,10 +249,46 @@ struct JudgedEntry {
 thread_local JudgedEntry t_judged;
 std::atomic<std::uint64_t> g_folderSerial{0};
 
+// The kernel's network file systems, and the FUSE clients of remote storage (SSH, SMB,
+// S3 and other object stores, WebDAV, FTP, cloud drives, cluster file systems).
 const std::set<std::string>& NetworkFileSystemTypes() {
-    static const std::set<std::string> types = {
-        "nfs",       "nfs4",           "cifs", "smb3",   "smbfs", "fuse.sshfs",  "9p",          "ceph",
-        "glusterfs", "fuse.glusterfs", "afs",  "lustre", "davfs", "fuse.davfs2", "fuse.rclone", "ncpfs"};
+    static const std::set<std::string> types = {"nfs",
+                                                "nfs4",
+                                                "cifs",
+                                                "smb3",
+                                                "smbfs",
+                                                "ncpfs",
+                                                "9p",
+                                                "ceph",
+                                                "glusterfs",
+                                                "afs",
+                                                "lustre",
+                                                "davfs",
+                                                "gpfs",
+                                                "beegfs",
+                                                "orangefs",
+                                                "fuse.sshfs",
+                                                "fuse.smbnetfs",
+                                                "fuse.s3fs",
+                                                "fuse.gvfsd-fuse",
+                                                "fuse.rclone",
+                                                "fuse.davfs2",
+                                                "fuse.glusterfs",
+                                                "fuse.ceph-fuse",
+                                                "fuse.goofys",
+                                                "fuse.gcsfuse",
+                                                "fuse.blobfuse",
+                                                "fuse.blobfuse2",
+                                                "fuse.mountpoint-s3",
+                                                "fuse.juicefs",
+                                                "fuse.mfs",
+                                                "fuse.lizardfs",
+                                                "fuse.curlftpfs",
+                                                "fuse.httpdirfs",
+                                                "fuse.google-drive-ocamlfuse",
+                                                "fuse.onedriver",
+                                                "fuse.seaweedfs",
+                                                "fuse.s3backer"};
     return types;
 }
 
@@ -455,6 +502,7 @@ private:
                 if (!m_buf) m_buf = std::make_unique<char[]>(kBufferSize);
                 const long n = ::syscall(SYS_getdents64, m_fd, m_buf.get(), kBufferSize);
                 if (n < 0) m_listingFailure = ErrorText(errno);  // broke off: whoever lists must say so
+                if (n == 0) m_buf.reset();  // a folder kept open for its sub-folders holds no buffer
                 if (n <= 0) return false;
                 m_bufPos = 0;
                 m_bufEnd = static_cast<size_t>(n);
@@ -607,7 +655,7 @@ public:
     Resolution ResolveFolder(const CString& path, Resolved& out) override { return ResolvePath(path.str(), out); }
 
     // What the descriptor limit leaves beside those already open, less a few for the rest
-    // of the program; at most 128 (each open folder holds a listing buffer).
+    // of the program; at most what the most threads a sweep may have use (six each).
     int MaxOpenFolders() const override {
         struct rlimit rl;
         if (::getrlimit(RLIMIT_NOFILE, &rl) != 0) return 64;
@@ -621,7 +669,7 @@ public:
         const long free = limit - inUse;
         // A few stay free for the libraries: the sanitizers, for one, open a pipe to check memory.
         const long spare = free - std::clamp(free / 4, 3L, 32L);
-        return static_cast<int>(std::clamp(spare, 1L, 128L));
+        return static_cast<int>(std::clamp(spare, 1L, 6L * kMostThreads));
     }
 
     // One per core; VARNOK_THREADS chooses another number (benchmarks, tests).
@@ -630,11 +678,11 @@ public:
         const unsigned cores = std::thread::hardware_concurrency();
         return cores == 0 ? 1 : static_cast<int>(cores > 16 ? 16 : cores);
     }
-    // A network drive's calls mostly wait for the other end: 32 keep a LAN's or a cloud
-    // share's link busy (measured with bench/network_drive.sh), within the descriptors.
+    // A network drive's calls mostly wait for the other end: 64 keep a LAN's or a cloud
+    // share's link busier than 32 do (bench/network_drive.sh), within the descriptors.
     int NetworkSweepThreads() const override {
         if (const int n = ThreadsFromEnvironment()) return n;
-        return 32;
+        return static_cast<int>(kMostThreads);
     }
 
     std::vector<EntryId> OwnOutputs() override {
@@ -649,10 +697,11 @@ public:
     CTime GetCurrentTime() override { return CTime::GetCurrentTime(); }
 
 private:
+    static constexpr long kMostThreads = 64;
     static int ThreadsFromEnvironment() {
         if (const char* env = std::getenv("VARNOK_THREADS")) {
             const int n = std::atoi(env);
-            if (n >= 1 && n <= 64) return n;
+            if (n >= 1 && n <= kMostThreads) return n;
         }
         return 0;
     }
@@ -669,7 +718,8 @@ private:
 }  // namespace
 
 std::unique_ptr<FileSystem> CreatePlatformFileSystem() {
-    // A sweep holds a bounded chain of open folders; more room costs nothing.
+    // The soft descriptor limit raised to the hard one, as programs that hold many open
+    // do (1,024 soft is common): the network sweep's workers need six each.
     struct rlimit rl;
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur < rl.rlim_max) {
         rl.rlim_cur = rl.rlim_max;

@@ -196,7 +196,7 @@ TEST(Safety, OnlyTheNamedFolderIsSwept) {
          {},
          {"tr/app/old.tmp", "top.tmp"},
          2,
-         "varnok: Folder not found: ",
+         "varnok: Folder cannot be opened: %R/tr (Permission denied)\n",
          {},
          nullptr,
          [](TempDir& r) {

@@ -246,6 +246,66 @@ TEST(StartPath, RefusedOrNamedExactly) {
     }
 }
 
+// A start folder that is there but cannot be reached says the system's reason, not "Folder
+// not found", and nothing is swept.
+TEST(StartPath, AFolderThatIsThereButCannotBeOpenedSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to become nobody";
+    const struct {
+        const char* what;
+        ProcessLimits limits;
+        std::string err;  // %R for R; from its start, and its end after the "..."
+    } rows[] = {
+        {"a parent nobody may pass", {0, true}, "varnok: Folder cannot be opened: %R/locked/app (Permission denied)\n"},
+        {"too few descriptors", {4}, "varnok: Folder cannot be opened: /...(Too many open files)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir r;
+        ::chmod(r.path().c_str(), 0755);
+        r.File("locked/app/old.tmp", kOld);
+        ::chmod((r / "locked").c_str(), 0700);
+        const std::string app = r / (row.limits.asNobody ? "locked/app" : "locked/app/*.tmp");
+        ProcessResult res = RunVarnok({"-q", "--c", "-s", app}, "", {}, row.limits);
+        EXPECT_EQ(res.exitCode, 2);
+        std::string err = row.err;
+        if (size_t at = err.find("%R"); at != std::string::npos) err.replace(at, 2, r.path());
+        const size_t gap = err.find("...");
+        if (gap == std::string::npos) {
+            EXPECT_EQ(res.err, err);
+        } else {
+            EXPECT_EQ(res.err.rfind(err.substr(0, gap), 0), 0u) << res.err;
+            EXPECT_TRUE(res.err.ends_with(err.substr(gap + 3))) << res.err;
+        }
+        EXPECT_TRUE(r.Exists("locked/app/old.tmp"));
+    }
+}
+
+// A file type at the end of the path is matched in its folder's listing, never looked up by
+// name: a network client may answer such a lookup with an error, or only after seconds.
+TEST(StartPath, TheFileTypeIsNeverLookedUpByName) {
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace (scripts/setup.sh installs it)";
+    TempDir r;
+    r.File("app/old.tmp", kOld);
+    const std::string trace = r / "trace";
+    ProcessResult res = RunProcess({"/usr/bin/strace", "-f", "-qq", "-o", trace, "-e", "trace=%file,%stat",
+                                    VARNOK_BINARY, "-q", "--c", r / "app/*.tmp"},
+                                   CronEnv());
+    ASSERT_EQ(res.exitCode, 1) << res.err;
+    EXPECT_FALSE(r.Exists("app/old.tmp"));
+    std::ifstream in(trace);
+    std::string calls;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("execve(") == std::string::npos) calls += line + "\n";  // the command line holds it
+    ASSERT_NE(calls.find("app\""), std::string::npos) << "the trace holds no calls on the folder:\n" << calls;
+    EXPECT_EQ(calls.find("*.tmp"), std::string::npos) << calls;
+    // A folder of that very name is still told from the listing.
+    r.Folder("k/a*");
+    ProcessResult named = RunVarnok({"-q", "--c", r / "k/a*"});
+    EXPECT_EQ(named.exitCode, 1);
+    EXPECT_EQ(named.err, "varnok: " + r / "k/a*" + " is read as the file type a* in " + r / "k/" +
+                             "; to sweep the folder of that name, end the path with /.\n");
+}
+
 // Someone moves the start folder away and another folder into its place while quiet runs
 // start. A run whose checked open of the start folder fails in between must not open the
 // name again: it would sweep the other folder, root's, unchecked.

@@ -47,3 +47,28 @@ done
 [ "${left[many]}" = "${left[one]}" ] || { echo "many workers left other files than one:" >&2; diff <(echo "${left[one]}") <(echo "${left[many]}") >&2; exit 1; }
 [ "${left[find]}" = "${left[one]}" ] || { echo "find left other files than varnok:" >&2; diff <(echo "${left[one]}") <(echo "${left[find]}") >&2; exit 1; }
 echo "network_drive_test: one worker, many workers and find leave the same $(wc -l <<<"${left[one]}") entries"
+
+# The same server through a client that calls itself smbnetfs and caches listings, as
+# smbnetfs and the SMB and cloud clients do: still a network drive, with its 64 workers.
+bash "$root/bench/netdrive.sh" stop "$work" >/dev/null 2>&1
+bash "$root/bench/netdrive.sh" start "$work" 1 subtype=smbnetfs,dir_cache=yes,dcache_timeout=60
+grep -q " $work/mnt .* - fuse.smbnetfs " /proc/self/mountinfo || { echo "the mount is no fuse.smbnetfs" >&2; exit 1; }
+lay_out
+"$varnok" -q --c -s -r -n:30 "$work/mnt/t/*.tmp" </dev/null &
+pid=$! most=0
+while n=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && [ -n "$n" ]; do
+    [ "$n" -gt "$most" ] && most=$n
+done
+code=0 && wait "$pid" || code=$?
+[ $code -eq 1 ] || { echo "on smbnetfs: exit code $code" >&2; exit 1; }
+[ "$most" -ge 64 ] || { echo "on smbnetfs the sweep ran $most threads, not 64" >&2; exit 1; }
+# A folder made on the server after the client listed its parent is missing from the
+# client's cached listing, but there: found by name and swept.
+ls "$work/mnt/t" >/dev/null
+mkdir "$work/remote/t/fresh"
+touch -t "$old" "$work/remote/t/fresh/old.tmp"
+ls "$work/mnt/t" | grep -qx fresh && echo "network_drive_test: the client's listing was not stale here"
+code=0 && "$varnok" -q --c -n:30 "$work/mnt/t/fresh/*.tmp" </dev/null || code=$?
+[ $code -eq 1 ] || { echo "a fresh folder: exit code $code" >&2; exit 1; }
+[ ! -e "$work/remote/t/fresh/old.tmp" ] || { echo "the fresh folder was not swept" >&2; exit 1; }
+echo "network_drive_test: on smbnetfs $most threads; a folder missing from the cached listing swept"

@@ -34,7 +34,8 @@ public:
             m_entries.push_back({true, "."});
             m_entries.push_back({true, ".."});
         }
-        for (auto& c : node->children) m_entries.push_back({c->directory, c->name});
+        for (auto& c : node->children)
+            if (!c->leftOut) m_entries.push_back({c->directory, c->name});
     }
     ~MemoryFolder() override { m_fs.FolderClosed(); }
     bool Empty() const { return m_entries.empty(); }

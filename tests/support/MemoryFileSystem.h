@@ -21,6 +21,7 @@ public:
         bool timesUnreadable = false;
         bool undeletable = false;     // in use: deleting fails
         bool unlistable = false;      // access denied for listing
+        bool leftOut = false;         // not in its parent's listing (a network client's stale one), found by name
         bool mountPoint = false;      // a mounted volume: another file system
         int listingBreaksAfter = -1;  // a listing that breaks off after so many entries
         unsigned owner = 0;           // 0: root (the administrator)

@@ -305,6 +305,72 @@ TEST_F(TreeTest, QuietRunsThatSweepNothingEndWithTwo) {
     }
 }
 
+// A network client's listing may lag behind its server: a folder it leaves out is looked up
+// by name, shown in the tree and swept, wherever it stands on the path.
+TEST_F(TreeTest, AFolderLeftOutOfItsParentsListingIsFoundByName) {
+    for (const char* leftOut : {"C:\\Temp\\Sub", "C:\\Temp"}) {
+        SCOPED_TRACE(leftOut);
+        MemoryFileSystem mfs;
+        mfs.SetNow(kNow);
+        mfs.AddDrive('C');
+        mfs.AddFile("C:\\Temp\\Sub\\Deep\\old.tmp", kOld);
+        mfs.Find(leftOut)->leftOut = true;
+        ScriptedPresenter quiet;
+        {
+            CVarnokDlg dlg(nullptr, &mfs);
+            dlg.m_strDays = "120";
+            dlg.m_strFileType = "*.tmp";
+            dlg.m_strPath = "c:\\temp\\sub";
+            dlg.m_bPathGiven = true;
+            dlg.Create();
+            HTREEITEM sel = dlg.m_pTree->GetSelectedItem();
+            ASSERT_NE(sel, nullptr);
+            EXPECT_EQ(dlg.GetItemPath(sel).str(), "C:\\Temp\\Sub\\");
+            EXPECT_EQ(Children(dlg, sel), std::vector<std::string>{"Deep"});
+        }
+        EXPECT_TRUE(quiet.boxes.empty());
+        CVarnokDlg dlg(nullptr, &mfs);
+        dlg.m_strDays = "120";
+        dlg.m_strFileType = "*.tmp";
+        dlg.m_strPath = "C:\\Temp\\Sub";
+        dlg.m_bPathGiven = dlg.m_bQuiet = true;
+        dlg.m_bSubDirs = TRUE;
+        EXPECT_EQ(RunQuietly(dlg), 1);
+        while (AfxGetWaitCursorDepth() > 0) EndWaitCursor();
+        EXPECT_FALSE(mfs.Has("C:\\Temp\\Sub\\Deep\\old.tmp"));
+        EXPECT_TRUE(quiet.boxes.empty());
+    }
+}
+
+// A folder on the way that is there but cannot be read or opened is named with the
+// system's reason, not "not found"; nothing is selected.
+TEST_F(TreeTest, AFolderThereButNotToBeOpenedSaysWhy) {
+    const struct {
+        const char* unlistable;
+        bool leftOut;
+        const char* box;
+    } rows[] = {
+        {"C:\\Temp", false, "Folder cannot be opened: C:\\Temp\n(Access is denied.)"},
+        {"C:\\Temp\\Sub", true, "Folder cannot be opened: C:\\Temp\\Sub\n(Access is denied.)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unlistable);
+        MemoryFileSystem mfs;
+        mfs.AddDrive('C');
+        mfs.AddFolder("C:\\Temp\\Sub\\Deep");
+        mfs.Find(row.unlistable)->unlistable = true;
+        mfs.Find(row.unlistable)->leftOut = row.leftOut;
+        ScriptedPresenter shown;
+        CVarnokDlg dlg(nullptr, &mfs);
+        dlg.m_strPath = "C:\\Temp\\Sub\\Deep";
+        dlg.m_bPathGiven = true;
+        dlg.Create();
+        EXPECT_EQ(dlg.m_pTree->GetSelectedItem(), nullptr);
+        ASSERT_EQ(shown.boxes.size(), 1u);
+        EXPECT_EQ(shown.boxes[0].text, row.box);
+    }
+}
+
 // Outside a quiet run the refusal is a message; the window opens with nothing selected.
 TEST_F(TreeTest, AStartPathThroughAnotherUsersFolderIsRefusedInTheWindow) {
     fs.Find("C:\\Temp")->owner = 1;
