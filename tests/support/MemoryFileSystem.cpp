@@ -239,7 +239,7 @@ CString MemoryFileSystem::AbsolutePath(const CString& path) {
 FileSystem::Resolution MemoryFileSystem::ResolveFolder(const CString& path, Resolved& out) {
     const std::string p = path.str().rfind("\\\\?\\", 0) == 0 ? path.str().substr(4) : path.str();
     if (p.size() < 3 || p[1] != ':' || p[2] != '\\') return Resolution::kNotFound;  // no current folder here
-    if (p.find_first_of("*?") != std::string::npos) return Resolution::kNotFound;  // no Windows name holds them
+    if (p.find_first_of("*?") != std::string::npos) return Resolution::kNotFound;   // no Windows name holds them
     out.from.Empty();
     Node* node = Resolve(p, true, &out);
     if (!out.from.IsEmpty()) return Resolution::kUnsafe;
