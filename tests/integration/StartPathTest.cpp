@@ -250,13 +250,23 @@ TEST(StartPath, RefusedOrNamedExactly) {
 // not found", and nothing is swept.
 TEST(StartPath, AFolderThatIsThereButCannotBeOpenedSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to become nobody";
+    // Too few descriptors comes from the fault library: a real limit of 4 leaves the
+    // sanitizers' own run time none, and it fails before the program starts.
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    const std::vector<std::string> emfile = {
+        "LD_PRELOAD=" VARNOK_FAULTS_LIB, "VARNOK_FAULTS=openat:24:app",
+        "ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0"};
     const struct {
         const char* what;
         ProcessLimits limits;
+        std::vector<std::string> env;
         std::string err;  // %R for R; from its start, and its end after the "..."
     } rows[] = {
-        {"a parent nobody may pass", {0, true}, "varnok: Folder cannot be opened: %R/locked/app (Permission denied)\n"},
-        {"too few descriptors", {4}, "varnok: Folder cannot be opened: /...(Too many open files)\n"},
+        {"a parent nobody may pass",
+         {0, true},
+         {},
+         "varnok: Folder cannot be opened: %R/locked/app (Permission denied)\n"},
+        {"too many open files", {}, emfile, "varnok: Folder cannot be opened: %R/locked/app (Too many open files)\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -265,7 +275,7 @@ TEST(StartPath, AFolderThatIsThereButCannotBeOpenedSaysWhy) {
         r.File("locked/app/old.tmp", kOld);
         ::chmod((r / "locked").c_str(), 0700);
         const std::string app = r / (row.limits.asNobody ? "locked/app" : "locked/app/*.tmp");
-        ProcessResult res = RunVarnok({"-q", "--c", "-s", app}, "", {}, row.limits);
+        ProcessResult res = RunVarnok({"-q", "--c", "-s", app}, "", row.env, row.limits);
         EXPECT_EQ(res.exitCode, 2);
         std::string err = row.err;
         if (size_t at = err.find("%R"); at != std::string::npos) err.replace(at, 2, r.path());
