@@ -124,8 +124,8 @@ TEST_F(Win32FileSystemTest, TimesAreExactSecondsAndAMissingFolderIsReported) {
 
     EXPECT_FALSE(Sweep(tmp / "NoSuch", true, true));
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    // With the system's reason, in its own words.
-    EXPECT_EQ(boxes.boxes[0].text.rfind("Unable to locate any files at\n" + (tmp / "NoSuch") + "\\*.*\n(", 0), 0u);
+    // A folder that is not there has no reason to give: it is simply gone.
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to locate any files at\n" + (tmp / "NoSuch") + "\\*.*");
 }
 
 TEST_F(Win32FileSystemTest, StartFolderByLongShortUpperCaseAndRelativePaths) {
