@@ -9,6 +9,14 @@
 
 // Lines 5 to 13 show the option marker of the platform: "/" on Windows, where the box
 // comes from, and "-" where "/" begins a path.
+namespace {
+std::string WithMarker(std::string text, char marker) {
+    for (char& c : text)
+        if (c == '/') c = marker;
+    return text;
+}
+}  // namespace
+
 CString UsageText(char marker) {
     std::string options = "varnok [/q] [/c] [/l] [/s] [/d] [/r] [n:/<days> [/?] [<path>]\n"
                           "/q quiet mode\n"
@@ -19,9 +27,8 @@ CString UsageText(char marker) {
                           "/r delete read-only files\n"
                           "/n:<days> number of days to delete\n"
                           "/? this help\n";
-    for (char& c : options)
-        if (c == '/') c = marker;
-    return CString(VARNOK_VERSION_TEXT "\n" VARNOK_COMPANY ", " VARNOK_WEB_ADDRESS "\n\nUsage\n") + options.c_str();
+    return CString(VARNOK_VERSION_TEXT "\n" VARNOK_COMPANY ", " VARNOK_WEB_ADDRESS "\n\nUsage\n") +
+           WithMarker(options, marker).c_str();
 }
 
 CString HelpText(char marker) {
@@ -32,9 +39,7 @@ CString HelpText(char marker) {
                        "/-<letter> switch an option off, as in /-c\n"
                        "/h, --help this help, on standard output\n"
                        "--version the version\n";
-    for (char& c : more)
-        if (c == '/') c = marker;
-    return UsageText(marker) + more.c_str();
+    return UsageText(marker) + WithMarker(more, marker).c_str();
 }
 
 void ShowUsageAndExit() {
