@@ -37,9 +37,22 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=":$(cat "$tmp/display")"
-openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
-openbox_pid=$!
-pids+=($openbox_pid)
+# openbox can miss a display that has only just come up (seen under a loaded CI run): it is
+# started again until it has taken the screen, which it marks on the root window.
+for _ in 1 2 3; do
+    openbox --sm-disable >"$tmp/openbox.log" 2>&1 &
+    openbox_pid=$!
+    pids+=($openbox_pid)
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$openbox_pid" 2>/dev/null
+    wait "$openbox_pid" 2>/dev/null
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "openbox did not take the screen: $(cat "$tmp/openbox.log")"
 # A session bus of its own, on which the accessibility bus starts when first asked for.
 eval "$(dbus-launch --sh-syntax)" || fail "dbus-launch did not start a session bus"
 pids+=("$DBUS_SESSION_BUS_PID")
