@@ -19,6 +19,8 @@ void PresetMainDialog(CVarnokDlg& dlg, const CVarnokCommandLineInfo& info) {
     dlg.m_bReadOnly = info.m_bReadOnly;
     dlg.m_bPreview = info.m_bPreview;
     dlg.m_bLog = info.m_bLog;
+    dlg.m_bChangeAge = info.m_bChangeAge;
+    dlg.m_bWholeFolders = info.m_bWholeFolders;
     dlg.m_strProtect = info.m_strProtect;
     dlg.m_bPathGiven = info.m_bPathGiven != 0;
     dlg.m_bQuiet = info.m_bQuiet != 0;

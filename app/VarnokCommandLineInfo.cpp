@@ -152,6 +152,8 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
     case 'r': m_bReadOnly = TRUE; break;
     case 'P': m_bPreview = TRUE; break;
     case 'L': m_bLog = TRUE; break;
+    case 'C': m_bChangeAge = TRUE; break;
+    case 'W': m_bWholeFolders = TRUE; break;
     case 'X': Protect(pszParam); break;
     case '?': ShowUsageAndExit();
     case 'h': ShowHelpAndExit();  // -h, as usual here
@@ -171,6 +173,8 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
         case 'r': m_bReadOnly = FALSE; break;
         case 'P': m_bPreview = FALSE; break;
         case 'L': m_bLog = FALSE; break;
+        case 'C': m_bChangeAge = FALSE; break;
+        case 'W': m_bWholeFolders = FALSE; break;
         case 'X': m_strProtect.Empty(); break;
         default: Unknown(pszParam); break;
         }

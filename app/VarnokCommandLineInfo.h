@@ -23,9 +23,11 @@ public:
     // The character after "n" is a digit, a sign or a blank: "-n30" was meant as an age of
     // 30, not the "0" it reads. A quiet run refuses it.
     BOOL m_bDaysUnseparated = FALSE;
-    BOOL m_bPreview = FALSE;  // -P
-    BOOL m_bLog = FALSE;      // -L
-    CString m_strProtect;     // -X: names (wildcards, comma-separated) never deleted nor entered
+    BOOL m_bPreview = FALSE;       // -P
+    BOOL m_bLog = FALSE;           // -L
+    BOOL m_bChangeAge = FALSE;     // -C
+    BOOL m_bWholeFolders = FALSE;  // -W
+    CString m_strProtect;          // -X: names (wildcards, comma-separated) never deleted nor entered
     // A -X that would protect nothing of what it names, as given (without its marker): "X"
     // alone, "Xname" without its ":", or a name holding a path separator. Refused.
     CString m_strProtectRefused;

@@ -17,9 +17,13 @@ struct SweepRequest {
     std::vector<CString> protect;   // names never deleted and, for folders, never entered
     std::vector<EntryId> keep;      // files never deleted: the run's own output and log
     int nDays = 0;
-    bool bPrompt = false;         // ask before each deletion (never in a preview)
-    bool bSubDirs = false;        // sweep sub-folders too
-    bool bLastAccess = false;     // the age rule tests the last-access time too
+    bool bPrompt = false;      // ask before each deletion (never in a preview)
+    bool bSubDirs = false;     // sweep sub-folders too
+    bool bLastAccess = false;  // the age rule tests the last-access time too
+    bool bChangeAge = false;   // ... and the status-change time (creation time on Windows)
+    // Each folder directly under the start folder whose name matches the file type goes as
+    // a whole when everything in it may go, else nothing in it is touched.
+    bool bWholeFolders = false;
     bool bDeleteDirs = false;     // remove old sub-folders that are (or have become) empty
     bool bReadOnly = false;       // read-only files go too
     bool bPreview = false;        // nothing is deleted: what would go is reported

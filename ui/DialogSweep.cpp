@@ -111,6 +111,8 @@ bool CVarnokDlg::SweepFolder(CString strPattern, int nDays, bool bPrompt, bool b
     request.bPrompt = bPrompt;
     request.bSubDirs = bSubDirs;
     request.bLastAccess = bLastAccess;
+    request.bChangeAge = m_bChangeAge != 0;
+    request.bWholeFolders = m_bWholeFolders != 0;
     request.bDeleteDirs = bDeleteDirs;
     request.bReadOnly = m_bReadOnly != 0;
     request.bPreview = m_bPreview != 0;

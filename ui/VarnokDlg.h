@@ -39,7 +39,9 @@ public:
     BOOL m_bReadOnly = FALSE;
     BOOL m_bPreview = FALSE;
     BOOL m_bLog = FALSE;
-    CString m_strProtect;  // names never deleted nor entered (-X), wildcards, comma-separated
+    BOOL m_bChangeAge = FALSE;     // -C: old by the status-change (creation) time too
+    BOOL m_bWholeFolders = FALSE;  // -W: matching folders under the start folder go whole
+    CString m_strProtect;          // names never deleted nor entered (-X), wildcards, comma-separated
     HICON m_hIcon;
     CBitmap m_bmpDelete;
     HTREEITEM m_hLocalDrives = nullptr;
