@@ -1,11 +1,15 @@
 #include "app/QuietRun.h"
 
+#include "app/Presets.h"
+#include "app/StartPaths.h"
+#include "app/VarnokCommandLineInfo.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinApp.h"
 #include "platform/StopSignals.h"
 #include "ui/VarnokDlg.h"
 
-int RunQuietly(CVarnokDlg& dlg) {
+int RunQuietly(CVarnokDlg& dlg, bool* pOptionsRefused) {
+    if (pOptionsRefused) *pOptionsRefused = false;
     // From the start: a stop asked for while the tree is read ends the run as cleanly as
     // one during the sweep, not with the signal's default death.
     StopSignals signals;
@@ -15,9 +19,12 @@ int RunQuietly(CVarnokDlg& dlg) {
     case CVarnokDlg::StartFound::kFound: break;
     default:
         // Not found: the window opens; without a display, "Folder not found" has said it all.
-        return AfxHasNoDisplay() ? 2 : -1;
+        return AfxHasNoDisplay() || dlg.m_bNeverWindow ? 2 : -1;
     }
-    if (dlg.QuietAgeRefused()) return 2;
+    if (dlg.QuietAgeRefused()) {
+        if (pOptionsRefused) *pOptionsRefused = true;
+        return 2;
+    }
     // Under cron or a service a forgotten --c would answer every question Cancel and delete
     // nothing, night after night, with an exit code that reads as success. A preview asks
     // nothing.
@@ -27,6 +34,7 @@ int RunQuietly(CVarnokDlg& dlg) {
                       "To delete without asking, add " +
                           marker + "-c.",
                       MB_ICONERROR | MB_OK);
+        if (pOptionsRefused) *pOptionsRefused = true;
         return 2;
     }
     // Never opened again by name: what could not be listed now is not swept at all.
@@ -53,4 +61,50 @@ int RunQuietly(CVarnokDlg& dlg) {
     const bool bStopped = StopSignals::Flag().load() || (dlg.m_lastSweep.bStopped && !dlg.m_lastSweep.bCancelled);
     if (bStopped) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
     return dlg.m_tally.AnyFailed() || bStopped ? 3 : 1;
+}
+
+int WorseExitCode(int a, int b) {
+    auto rank = [](int code) { return code == 3 ? 3 : code == 2 ? 2 : code == 1 ? 1 : 0; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+bool SweepsSeveralPaths(const CVarnokCommandLineInfo& info, char sep) {
+    return info.m_paths.size() > 1 || (info.m_paths.size() == 1 && HoldsInnerWildcard(sep, info.m_paths[0]));
+}
+
+int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std::vector<CString>& paths) {
+    std::unique_ptr<FileSystem> owned;
+    if (!pFs) {
+        owned = CreatePlatformFileSystem();
+        pFs = owned.get();
+    }
+    StopSignals signals;  // a stop between two paths ends the run there
+    int code = 0;
+    for (const CString& typed : paths) {
+        CString why;
+        const std::vector<CString> starts = ExpandStartPath(*pFs, typed, &why);
+        if (starts.empty()) {
+            AfxMessageBox(
+                "Folder not found: " + AfxMessageName(typed) + (why.IsEmpty() ? CString() : "\n(" + why + ")"),
+                MB_ICONERROR | MB_OK);
+            code = WorseExitCode(code, 2);
+        }
+        for (const CString& start : starts) {
+            if (StopSignals::Flag().load()) return WorseExitCode(code, 3);
+            CVarnokDlg dlg(nullptr, pFs);
+            CWinApp* app = AfxGetApp();
+            if (app) app->m_pMainWnd = &dlg;
+            PresetMainDialog(dlg, info);
+            dlg.m_strPath = start;
+            dlg.m_bPathGiven = true;
+            dlg.m_bNeverWindow = true;
+            bool bOptionsRefused = false;
+            const int one = RunQuietly(dlg, &bOptionsRefused);
+            if (app) app->m_pMainWnd = nullptr;
+            code = WorseExitCode(code, one < 0 ? 2 : one);
+            if (bOptionsRefused) return code;  // the same for every path: said once
+        }
+    }
+    if (StopSignals::Flag().load()) code = WorseExitCode(code, 3);
+    return code == 0 ? 1 : code;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/Policy.h"
 #include "app/Presets.h"
 #include "app/QuietRun.h"
 #include "app/VarnokCommandLineInfo.h"
@@ -39,9 +40,18 @@ BOOL CVarnokApp::InitInstance() {
     AfxEnableControlContainer();
     Enable3dControlsStatic();
 
+    if (cmdInfo.m_bPolicy) AfxExitProcess(RunPolicy(cmdInfo, m_pFileSystem));
+    if (cmdInfo.m_bQuiet && SweepsSeveralPaths(cmdInfo, AfxGetNameSeparator()))
+        AfxExitProcess(RunQuietPaths(cmdInfo, m_pFileSystem, cmdInfo.m_paths));
+
     CVarnokDlg dlg(nullptr, m_pFileSystem);
     m_pMainWnd = &dlg;
     PresetMainDialog(dlg, cmdInfo);
+    // The window opens at one folder, the first given; the others are not swept.
+    if (cmdInfo.m_paths.size() > 1 && !cmdInfo.m_bQuiet)
+        AfxWriteError("the window opens at the first start path only; " + AfxMessageName(cmdInfo.m_paths[1]) +
+                      (cmdInfo.m_paths.size() > 2 ? " and the others are" : " is") +
+                      " not swept (a quiet run sweeps every path given)");
     if (dlg.m_bQuiet && dlg.m_bPathGiven) {
         const int code = RunQuietly(dlg);
         if (code >= 0) AfxExitProcess(code);

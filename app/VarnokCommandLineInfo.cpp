@@ -59,9 +59,17 @@ void ShowVersionAndExit() {
     AfxExitProcess(0);
 }
 
+CString ProtectRefusal(const CString& given, const CString& marker) {
+    const bool bSeparated = given.GetLength() > 1 && (given[1] == ':' || given[1] == '=');
+    CString why = !bSeparated              ? " lacks its separator: the names follow \":\", as in "
+                  : given.GetLength() == 2 ? " names nothing: the names follow \":\", as in "
+                                           : " names a path: it takes names, each protected at any depth, as in ";
+    return marker + AfxMessageName(given) + why + marker + "X:keep.tmp,cache";
+}
+
 void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
     const CString marker = AfxOptionMarker();
-    if (info.m_bPreview && !info.m_bQuiet) {
+    if (info.m_bPreview && !info.m_bQuiet && !info.m_bPolicy) {
         // Nothing is shown: a preview belongs to a run that asks nothing.
         const CString text = AfxGetAppName() + ": " + marker + "P previews a quiet run: add " + marker + "q.\n";
         std::fputs(text.GetString(), stderr);
@@ -69,13 +77,8 @@ void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
         AfxExitProcess(2);
     }
     if (!info.m_strProtectRefused.IsEmpty()) {
-        const CString& given = info.m_strProtectRefused;
-        const bool bSeparated = given.GetLength() > 1 && (given[1] == ':' || given[1] == '=');
-        CString why = !bSeparated              ? " lacks its separator: the names follow \":\", as in "
-                      : given.GetLength() == 2 ? " names nothing: the names follow \":\", as in "
-                                               : " names a path: it takes names, each protected at any depth, as in ";
-        why += marker + "X:keep.tmp,cache";
-        AfxMessageBox(marker + AfxMessageName(given) + why + ". Nothing was deleted.", MB_ICONERROR | MB_OK);
+        AfxMessageBox(ProtectRefusal(info.m_strProtectRefused, marker) + ". Nothing was deleted.",
+                      MB_ICONERROR | MB_OK);
         AfxExitProcess(2);
     }
     if (info.m_bQuiet && info.m_bUnknownSeen) {
@@ -97,6 +100,18 @@ void CVarnokCommandLineInfo::Unknown(const char* pszParam) {
 
 void CVarnokCommandLineInfo::LongOption(const char* pszParam) {
     const char* name = pszParam[0] == '-' ? pszParam + 1 : pszParam;
+    const bool bActsAtOnce = std::strcmp(name, "help") == 0 || std::strcmp(name, "version") == 0 ||
+                             std::strcmp(name, "policy") == 0 || std::strncmp(name, "policy=", 7) == 0;
+    if (m_bLine && bActsAtOnce) {
+        if (m_strNotOnLine.IsEmpty()) m_strNotOnLine = pszParam;
+        return;
+    }
+    if (std::strcmp(name, "policy") == 0 || std::strncmp(name, "policy=", 7) == 0) {
+        m_bPolicy = TRUE;
+        m_strPolicyFile = name[6] == '=' ? name + 7 : "";
+        if (name[6] == '=' && m_strPolicyFile.IsEmpty()) Unknown(pszParam);  // "--policy=" names nothing
+        return;
+    }
     if (std::strcmp(name, "help") == 0) ShowHelpAndExit();
     if (std::strcmp(name, "version") == 0) ShowVersionAndExit();
     if (std::strcmp(name, "dry-run") == 0)
@@ -128,11 +143,17 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
             m_strPath = pszParam;
             m_bPathGiven = TRUE;
         }
+        m_paths.emplace_back(pszParam);
+        return;
+    }
+    if (m_bLine && (pszParam[0] == '?' || pszParam[0] == 'h')) {
+        if (m_strNotOnLine.IsEmpty()) m_strNotOnLine = pszParam;
         return;
     }
     // A long option typed with one minus is that option, never its first letter: read as
     // "d", "-dry-run" would remove folders in the run meant to delete nothing.
-    if (std::strcmp(pszParam, "dry-run") == 0 || std::strcmp(pszParam, "version") == 0) {
+    if (std::strcmp(pszParam, "dry-run") == 0 || std::strcmp(pszParam, "version") == 0 ||
+        std::strcmp(pszParam, "policy") == 0 || std::strncmp(pszParam, "policy=", 7) == 0) {
         LongOption(pszParam);
         return;
     }
@@ -145,7 +166,10 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
         m_bDaysUnseparated = std::strchr("0123456789+- \t", pszParam[1]) != nullptr && pszParam[1] != '\0';
         break;
     case 'q': m_bQuiet = TRUE; break;
-    case 'c': m_bConfirm = TRUE; break;
+    case 'c':
+        m_bConfirm = TRUE;
+        m_bConfirmGiven = TRUE;
+        break;
     case 'l': m_bLastAccess = TRUE; break;
     case 's': m_bSubDirs = TRUE; break;
     case 'd': m_bDeleteDirs = TRUE; break;

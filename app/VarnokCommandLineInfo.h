@@ -3,6 +3,8 @@
 #include "framework/CCommandLineInfo.h"
 #include "framework/CString.h"
 
+#include <vector>
+
 class CVarnokCommandLineInfo : public CCommandLineInfo {
 public:
     CVarnokCommandLineInfo() = default;
@@ -35,8 +37,17 @@ public:
     // run passes over it, a quiet run refuses it rather than sweep with a guessed meaning.
     CString m_strUnknown;
     BOOL m_bUnknownSeen = FALSE;
-    CString m_strPath;
+    CString m_strPath;  // the first start path: the window's
     CString m_strDays;
+    // Every start path, in order: a quiet run sweeps each.
+    std::vector<CString> m_paths;
+    BOOL m_bPolicy = FALSE;   // --policy: run the policy files' lines
+    CString m_strPolicyFile;  // --policy=FILE: that file only
+    // Read as a line of a policy: options that act at once (help, version, usage) or name
+    // a policy are kept in m_strNotOnLine instead, and "c" is noted in m_bConfirmGiven.
+    BOOL m_bLine = FALSE;
+    CString m_strNotOnLine;
+    BOOL m_bConfirmGiven = FALSE;
 
 private:
     void Unknown(const char* pszParam);
@@ -55,6 +66,8 @@ CString HelpText(char marker);
 [[noreturn]] void ShowHelpAndExit();
 // "varnok <version>" on standard output, then exit code 0.
 [[noreturn]] void ShowVersionAndExit();
+// Why a -X is refused (its text as given, without its marker), as one sentence.
+CString ProtectRefusal(const CString& given, const CString& marker);
 // Ends the process with exit code 2 ("nothing swept") when the options cannot make a
 // sound run: -P without -q; a -X that protects nothing it names; a quiet run with an
 // option it does not know, or whose age option lacks its separator.

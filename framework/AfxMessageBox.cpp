@@ -1,11 +1,14 @@
 #include "framework/AfxMessageBox.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -48,7 +51,54 @@ std::string OneLine(const CString& text) {
 }
 }  // namespace
 
-void AfxWriteError(const CString& text) { WriteAll(2, AfxGetAppName().str() + ": " + OneLine(text)); }
+namespace {
+std::mutex g_contextMutex;
+std::string g_context;
+
+std::string Context() {
+    std::lock_guard<std::mutex> lock(g_contextMutex);
+    return g_context.empty() ? std::string() : g_context + ": ";
+}
+
+// Standard output and error are asked once each: JOURNAL_STREAM is set by systemd for the
+// stream it connected, which a child may have redirected since.
+bool IsJournal(int fd) {
+#ifdef _WIN32
+    (void)fd;
+    return false;
+#else
+    static const auto ask = [](int which) {
+        const char* stream = std::getenv("JOURNAL_STREAM");
+        unsigned long long device = 0, inode = 0;
+        struct stat st {};
+        return stream && std::sscanf(stream, "%llu:%llu", &device, &inode) == 2 && ::fstat(which, &st) == 0 &&
+               static_cast<unsigned long long>(st.st_dev) == device &&
+               static_cast<unsigned long long>(st.st_ino) == inode;
+    };
+    static const bool out = ask(1), err = ask(2);
+    return fd == 1 ? out : fd == 2 ? err : false;
+#endif
+}
+}  // namespace
+
+void AfxSetMessageContext(const CString& context) {
+    std::lock_guard<std::mutex> lock(g_contextMutex);
+    g_context = context.str();
+}
+
+std::string AfxJournalPriority(int fd, UINT nType) {
+    if (!IsJournal(fd)) return std::string();
+    const UINT icon = nType & MB_ICONMASK;
+    return icon == MB_ICONERROR ? "<3>" : icon == MB_ICONINFORMATION ? "<6>" : "<4>";
+}
+
+namespace {
+void WriteError(const CString& text, UINT nType) {
+    WriteAll(2, AfxJournalPriority(2, nType) + AfxGetAppName().str() + ": " + Context() + OneLine(text));
+}
+}  // namespace
+
+void AfxWriteError(const CString& text) { WriteError(text, MB_ICONEXCLAMATION); }
 
 MessagePresenter* AfxSetMessagePresenter(MessagePresenter* presenter) {
     MessagePresenter* old = g_presenter;
@@ -66,7 +116,7 @@ bool AfxWriteLine(const CString& line) {
     static std::mutex mutex;
     static bool broken = false;  // after a line that failed, perhaps half written: no more
     std::lock_guard<std::mutex> lock(mutex);
-    broken = broken || !WriteAll(1, WithNewline(line));
+    broken = broken || !WriteAll(1, AfxJournalPriority(1, MB_ICONINFORMATION) + WithNewline(line));
     return !broken;
 }
 
@@ -240,7 +290,7 @@ int AfxEscapeAnswer(UINT nType) {
 
 int AfxMessageBox(const CString& text, UINT nType, UINT /*nIDHelp*/) {
     if (AfxStopAsked()) {
-        AfxWriteError(text);
+        WriteError(text, nType & MB_ICONMASK ? nType : MB_ICONERROR);
         return AfxEscapeAnswer(nType);
     }
     if ((nType & MB_ICONMASK) == 0) {
@@ -260,7 +310,7 @@ bool ConsoleMessagePresenter::CanAsk() const { return ::isatty(m_inFd) != 0; }
 
 int ConsoleMessagePresenter::Show(const CString& text, UINT nType, const CString& caption) {
     const UINT buttons = nType & MB_TYPEMASK;
-    const std::string prefix = caption.str() + ": ";
+    const std::string prefix = AfxJournalPriority(m_errFd, nType) + caption.str() + ": " + Context();
     if (buttons == MB_OK) {
         WriteAll(m_errFd, prefix + OneLine(text));
         return IDOK;

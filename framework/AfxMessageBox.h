@@ -34,6 +34,13 @@ CString AfxMessageName(const CString& name);
 bool AfxWriteLine(const CString& line);
 // "varnok: text" on standard error, in a window run too: a note, not a box to answer.
 void AfxWriteError(const CString& text);
+// Where the run's options came from ("FILE:LINE" of a policy), put after the program's
+// name in every line on standard error; empty: nothing.
+void AfxSetMessageContext(const CString& context);
+// The syslog priority a line written to fd carries, as "<3>": only when fd is the
+// journal's stream (JOURNAL_STREAM names its device and inode), so that journalctl -p
+// tells failures (MB_ICONERROR: 3) from warnings (4) and the rest (6); else "".
+std::string AfxJournalPriority(int fd, UINT nType);
 // \n, \r, \t, \e ... and \xNN for each byte of the other characters nobody sees as they are
 // (controls, C1 ones too; format characters such as the marks that reorder text, zero-width
 // ones, the byte-order mark and tags; line and paragraph separators; unassigned code

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,16 @@ public:
     // The files this process writes to (standard output and error, where a log goes): a
     // sweep never deletes them, even when they lie in the folder swept and are old.
     virtual std::vector<EntryId> OwnOutputs() { return {}; }
+    // The folders policy files are read from, the one whose files win first.
+    virtual std::vector<CString> PolicyFolders() const { return {}; }
+    // A policy file read whole; false with the system's reason, or when it is not a plain
+    // file or a user other than root and the one running could change it or the folder it
+    // is in (and so make this run delete anything). A link to an empty device (/dev/null)
+    // reads as empty: it masks a file of that name.
+    virtual bool ReadPolicyFile(const CString& /*path*/, std::string& /*text*/, CString& why) {
+        why = "policy files cannot be read here";
+        return false;
+    }
     virtual CTime GetCurrentTime() = 0;
 };
 

@@ -21,7 +21,7 @@
 // system's reason instead: "not found" would send the user looking for a typing error.
 void CVarnokDlg::StartFolderNotFound(const CString& strWhere, const CString& strWhy) {
     m_startFound = StartFound::kNotFound;
-    if (m_bQuiet && !AfxHasNoDisplay()) return;
+    if (m_bQuiet && !m_bNeverWindow && !AfxHasNoDisplay()) return;
     if (!strWhy.IsEmpty())
         AfxMessageBox("Folder cannot be opened: " + AfxMessageName(strWhere) + "\n(" + strWhy + ")",
                       MB_ICONERROR | MB_OK);

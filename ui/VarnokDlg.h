@@ -29,6 +29,9 @@ public:
     std::vector<CString> m_strPatterns;  // grows with the file type: every pattern is kept
     bool m_bPathGiven = false;
     bool m_bQuiet = false;
+    // One start path of several in a quiet run: a folder not found is said, and the window
+    // never opens for it.
+    bool m_bNeverWindow = false;
     BOOL m_bSubDirs = FALSE;
     BOOL m_bPrompt = FALSE;
     BOOL m_bLastAccess = FALSE;

@@ -694,6 +694,62 @@ public:
         return ids;
     }
 
+    std::vector<CString> PolicyFolders() const override { return {"/etc/varnok.d", "/usr/lib/varnok.d"}; }
+
+    bool ReadPolicyFile(const CString& path, std::string& text, CString& why) override {
+        // Writable by someone other than root and us: that someone could make this run
+        // delete anything it may.
+        auto unsafe = [](const struct stat& st) {
+            return (st.st_uid != 0 && st.st_uid != ::geteuid()) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        };
+        const std::string p = path.str();
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            why = ErrorText(errno);
+            return false;
+        }
+        struct stat st {};
+        bool bOk = ::fstat(fd, &st) == 0;
+        if (!bOk) why = ErrorText(errno);
+        if (bOk && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) {  // /dev/null
+            ::close(fd);
+            text.clear();
+            return true;
+        }
+        if (bOk && !S_ISREG(st.st_mode)) {
+            why = "not a plain file";
+            bOk = false;
+        }
+        if (bOk && unsafe(st)) {
+            why = "other users can change it";
+            bOk = false;
+        }
+        const size_t slash = p.find_last_of('/');
+        struct stat folder {};
+        if (bOk &&
+            ::stat(slash == std::string::npos ? "."
+                   : slash == 0               ? "/"
+                                              : p.substr(0, slash).c_str(),
+                   &folder) == 0 &&
+            unsafe(folder) && !(folder.st_mode & S_ISVTX)) {
+            why = "other users can change the folder it is in";
+            bOk = false;
+        }
+        text.clear();
+        char buf[65536];
+        for (ssize_t n; bOk && (n = ::read(fd, buf, sizeof buf)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = ErrorText(errno);
+                bOk = false;
+                break;
+            }
+            text.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        return bOk;
+    }
+
     CTime GetCurrentTime() override { return CTime::GetCurrentTime(); }
 
 private:

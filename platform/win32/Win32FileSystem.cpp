@@ -757,6 +757,62 @@ public:
         return ids;
     }
 
+    std::vector<CString> PolicyFolders() const override {
+        wchar_t buf[MAX_PATH];
+        const DWORD n = GetEnvironmentVariableW(L"ProgramData", buf, MAX_PATH);
+        const std::wstring base = n > 0 && n < MAX_PATH ? std::wstring(buf, n) : L"C:\\ProgramData";
+        return {CString(WideToUtf8(base + L"\\Varnok\\varnok.d"))};
+    }
+
+    bool ReadPolicyFile(const CString& path, std::string& text, CString& why) override {
+        const std::wstring wide = Utf8ToWide(path.str());
+        Handle h(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
+        if (!h) {
+            why = ErrorText(GetLastError());
+            return false;
+        }
+        if (GetFileType(h.get()) != FILE_TYPE_DISK) {
+            why = "not a plain file";
+            return false;
+        }
+        // Owned by someone other than the administrators, the system and us: that someone
+        // could make this run delete anything it may.
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        const DWORD rc = GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                         nullptr, &sd);
+        if (rc != ERROR_SUCCESS) {
+            why = ErrorText(rc);
+            return false;
+        }
+        bool bTrusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid);
+        HANDLE token = nullptr;
+        if (!bTrusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+            char user[256];
+            DWORD size = 0;
+            if (GetTokenInformation(token, TokenUser, user, sizeof user, &size))
+                bTrusted = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid) != 0;
+            CloseHandle(token);
+        }
+        LocalFree(sd);
+        if (!bTrusted) {
+            why = "another user owns it";
+            return false;
+        }
+        text.clear();
+        char buf[65536];
+        for (DWORD n = 0;;) {
+            if (!::ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) {
+                why = ErrorText(GetLastError());
+                return false;
+            }
+            if (n == 0) break;
+            text.append(buf, n);
+        }
+        return true;
+    }
+
     CTime GetCurrentTime() override {
         FILETIME now;
         GetSystemTimeAsFileTime(&now);

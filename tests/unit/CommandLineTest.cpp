@@ -1,6 +1,7 @@
 // The run options: the first-letter rule, negations, the age and the start path.
 #include <gtest/gtest.h>
 
+#include "app/Policy.h"
 #include "app/Presets.h"
 #include "app/VarnokCommandLineInfo.h"
 #include "framework/AfxMessageBox.h"
@@ -303,6 +304,50 @@ TEST(CommandLine, StartUpPresets) {
         const BOOL previewAndLog = p.args.size() == 2 && p.args[0] == "-P";
         EXPECT_EQ(dlg.m_bPreview, previewAndLog);
         EXPECT_EQ(dlg.m_bLog, previewAndLog);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A policy line's words, quoted as a shell quotes them; what a shell would expand or run
+// is refused, never read another way.
+TEST(CommandLine, PolicyLinesSplitAsAShellQuotes) {
+    struct Row {
+        const char* line;
+        std::vector<std::string> words;  // empty with bad: refused
+        bool bad;
+    };
+    const Row rows[] = {
+        {"", {}, false},
+        {"   # a comment", {}, false},
+        {"-s -n:30 /tmp/a\t/tmp/b  # two paths", {"-s", "-n:30", "/tmp/a", "/tmp/b"}, false},
+        {"'/srv/my files/*.part' \"/a b\"", {"/srv/my files/*.part", "/a b"}, false},
+        {"/a\\ b 'it'\\''s' \"q\\\"x\\\\y\\z\"", {"/a b", "it's", "q\"x\\y\\z"}, false},
+        {"/a#b '#' \"\"", {"/a#b", "#", ""}, false},
+        {"/x/*.tmp /y/?.log", {"/x/*.tmp", "/y/?.log"}, false},  // wildcards are Varnok's own
+        {"'$HOME' /a~b", {"$HOME", "/a~b"}, false},
+        {"/a\r", {"/a"}, false},
+        {"~/tmp", {}, true},
+        {"/a`id`", {}, true},
+        {"/a | b", {}, true},
+        {"/a && /b", {}, true},
+        {"/a > log", {}, true},
+        {"$(id)", {}, true},
+        {"\"/a", {}, true},
+        {"/a \\", {}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::vector<std::string> words;
+        std::string why;
+        EXPECT_EQ(SplitPolicyWords(row.line, words, why), !row.bad) << why;
+        if (row.bad) {
+            EXPECT_FALSE(why.empty());
+        } else {
+            EXPECT_EQ(words, row.words);
+        }
     }
 }
 

@@ -1,0 +1,219 @@
+#include "app/Policy.h"
+
+#include <algorithm>
+#include <map>
+
+#include "app/QuietRun.h"
+#include "app/VarnokCommandLineInfo.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/CWinApp.h"
+#include "platform/FileSystem.h"
+#include "platform/StopSignals.h"
+#include "sweep/Age.h"
+
+bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, std::string& why) {
+    words.clear();
+    std::string word;
+    bool bInWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (bInWord) words.push_back(std::move(word));
+            word.clear();
+            bInWord = false;
+            continue;
+        }
+        if (c == '#' && !bInWord) break;
+        if (c == '\'') {
+            const size_t end = line.find('\'', i + 1);
+            if (end == std::string::npos) {
+                why = "a quote (') is not closed";
+                return false;
+            }
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            for (; j < line.size() && line[j] != '"'; ++j) {
+                if (line[j] == '\\' && j + 1 < line.size() &&
+                    std::string("$`\"\\").find(line[j + 1]) != std::string::npos)
+                    ++j;
+                else if (line[j] == '$' || line[j] == '`') {
+                    why = std::string("\"") + line[j] +
+                          "\" would be expanded by a shell and is not here: put it in '...'";
+                    return false;
+                }
+                word += line[j];
+            }
+            if (j >= line.size()) {
+                why = "a quote (\") is not closed";
+                return false;
+            }
+            i = j;
+        } else if (c == '\\') {
+            if (i + 1 >= line.size()) {
+                why = "the line ends in a backslash: each line is one run";
+                return false;
+            }
+            word += line[++i];
+        } else if (std::string("$`;|&<>()").find(c) != std::string::npos || (c == '~' && !bInWord)) {
+            why =
+                std::string("\"") + c + "\" would mean something else to a shell and is not read here: put it in '...'";
+            return false;
+        } else {
+            word += c;
+        }
+        bInWord = true;
+    }
+    if (bInWord) words.push_back(std::move(word));
+    return true;
+}
+
+namespace {
+// A path that names the same folder whatever the current folder is: a policy runs from
+// a timer, whose current folder nobody chose.
+bool IsAbsolute(const CString& path, char sep) {
+    if (sep == '/') return path.GetLength() > 0 && path[0] == '/';
+    return (path.GetLength() >= 3 && path[1] == ':' && path[2] == '\\') || path.Left(2) == "\\\\";
+}
+}  // namespace
+
+CString ReadPolicyLine(const std::vector<std::string>& words, const CString& markers, char sep,
+                       CVarnokCommandLineInfo& info) {
+    info = CVarnokCommandLineInfo();
+    info.m_bLine = TRUE;
+    info.m_bQuiet = TRUE;
+    info.m_bConfirm = FALSE;  // a policy never asks
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        const BOOL bLast = i + 1 == words.size();
+        if (!w.empty() && markers.Find(w[0]) >= 0)
+            info.ParseParam(w.c_str() + 1, TRUE, bLast);
+        else
+            info.ParseParam(w.c_str(), FALSE, bLast);
+    }
+    const CString marker = markers.Left(1);
+    if (!info.m_strNotOnLine.IsEmpty()) return marker + AfxMessageName(info.m_strNotOnLine) + " has no place on a line";
+    if (info.m_bConfirmGiven) return marker + "c asks before each deletion, and a policy never asks";
+    if (!info.m_bQuiet) return "a line is a quiet run: " + marker + "-q has no place on it";
+    if (info.m_bUnknownSeen) return "unknown option " + marker + AfxMessageName(info.m_strUnknown);
+    if (!info.m_strProtectRefused.IsEmpty()) return ProtectRefusal(info.m_strProtectRefused, marker);
+    if (info.m_bDaysUnseparated) return "the age option is n:<days>, as in " + marker + "n:30";
+    if (info.m_bDaysGiven && (!AgeTextHoldsNumber(info.m_strDays) || !AgeTextIsWholeDays(info.m_strDays)))
+        return "the age is a whole number of days from 0 to 9999, as in " + marker + "n:30";
+    if (info.m_paths.empty()) return "no start path";
+    for (const CString& path : info.m_paths)
+        if (!IsAbsolute(path, sep)) return "the start path " + AfxMessageName(path) + " is not absolute";
+    return CString();
+}
+
+namespace {
+struct Line {
+    CString where;  // FILE:LINE
+    CVarnokCommandLineInfo info;
+};
+
+bool EndsWith(const CString& s, const char* tail) {
+    const CString t(tail);
+    return s.GetLength() >= t.GetLength() && s.Right(t.GetLength()) == t;
+}
+
+// The policy's files, in the order they run; false when a folder there cannot be read.
+bool PolicyFiles(FileSystem& fs, const CVarnokCommandLineInfo& cmd, std::vector<CString>& files) {
+    if (!cmd.m_strPolicyFile.IsEmpty()) {
+        files = {cmd.m_strPolicyFile};
+        return true;
+    }
+    std::map<std::string, CString> byName;  // the first folder's file of a name wins
+    const char sep = fs.Separator();
+    for (const CString& folder : fs.PolicyFolders()) {
+        if (!fs.Exists(folder)) continue;
+        CString why;
+        std::unique_ptr<Folder> listing = fs.OpenFolder(folder + sep + "*.*", &why);
+        if (listing)
+            for (FindData entry; listing->Next(entry);)
+                if (!entry.bDirectory && EndsWith(entry.strName, ".conf") && entry.strName.GetLength() > 5)
+                    byName.emplace(entry.strName.str(), folder + sep + entry.strName);
+        if (!listing || !(why = listing->ListingFailure()).IsEmpty()) {
+            AfxMessageBox(
+                "The policy folder " + AfxMessageName(folder) + " cannot be read (" + why + "): nothing was deleted.",
+                MB_ICONERROR | MB_OK);
+            return false;
+        }
+    }
+    for (auto& [name, path] : byName) files.push_back(path);
+    return true;
+}
+}  // namespace
+
+int RunPolicy(const CVarnokCommandLineInfo& cmd, FileSystem* pFs) {
+    std::unique_ptr<FileSystem> owned;
+    if (!pFs) {
+        owned = CreatePlatformFileSystem();
+        pFs = owned.get();
+    }
+    // An admin's run: its words go to standard error (and the journal), never to a box.
+    if (!AfxHasNoDisplay()) AfxSetMessagePresenter(nullptr);
+    const CString marker = AfxOptionMarker();
+    if (!cmd.m_paths.empty() || cmd.m_bSubDirs || cmd.m_bDeleteDirs || cmd.m_bReadOnly || cmd.m_bLastAccess ||
+        cmd.m_bLog || cmd.m_bDaysGiven || cmd.m_bChangeAge || cmd.m_bWholeFolders || cmd.m_bConfirmGiven ||
+        !cmd.m_strProtect.IsEmpty() || cmd.m_bUnknownSeen || !cmd.m_strProtectRefused.IsEmpty()) {
+        AfxMessageBox("--policy runs the lines of the policy as they stand: give no start path and no option "
+                      "but --dry-run. Nothing was deleted.",
+                      MB_ICONERROR | MB_OK);
+        return 2;
+    }
+    std::vector<CString> files;
+    if (!PolicyFiles(*pFs, cmd, files)) return 2;
+
+    // Every line read and checked before anything is deleted.
+    std::vector<Line> lines;
+    std::vector<CString> faults;
+    const CString markers = pFs->OptionMarkers();
+    for (const CString& file : files) {
+        std::string text;
+        CString why;
+        if (!pFs->ReadPolicyFile(file, text, why)) {
+            faults.push_back(AfxMessageName(file) + ": " + why);
+            continue;
+        }
+        size_t start = 0;
+        for (int number = 1; start < text.size(); ++number) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string raw = text.substr(start, end - start);
+            start = end + 1;
+            const CString where = AfxMessageName(file) + ":" + CString(std::to_string(number).c_str());
+            std::vector<std::string> words;
+            std::string bad;
+            if (!SplitPolicyWords(raw, words, bad)) {
+                faults.push_back(where + ": " + CString(bad.c_str()));
+                continue;
+            }
+            if (words.empty()) continue;
+            Line line{where, {}};
+            const CString fault = ReadPolicyLine(words, markers, pFs->Separator(), line.info);
+            if (!fault.IsEmpty()) {
+                faults.push_back(where + ": " + fault);
+                continue;
+            }
+            if (cmd.m_bPreview) line.info.m_bPreview = TRUE;
+            lines.push_back(std::move(line));
+        }
+    }
+    if (!faults.empty()) {
+        for (const CString& fault : faults) AfxMessageBox(fault, MB_ICONERROR | MB_OK);
+        AfxMessageBox("The policy was not run: nothing was deleted.", MB_ICONERROR | MB_OK);
+        return 2;
+    }
+
+    StopSignals signals;
+    int code = 1;
+    for (const Line& line : lines) {
+        if (StopSignals::Flag().load()) break;
+        AfxSetMessageContext(line.where);
+        code = WorseExitCode(code, RunQuietPaths(line.info, pFs, line.info.m_paths));
+        AfxSetMessageContext(CString());
+    }
+    return code;
+}

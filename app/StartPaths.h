@@ -1,0 +1,17 @@
+// Start paths with wildcards in their inner components ("/home/*/Downloads/*.iso"): each
+// becomes the folders it names now, in sorted order, each then a start path of its own.
+#pragma once
+#include <vector>
+
+#include "framework/CString.h"
+#include "platform/FileSystem.h"
+
+// A component other than the last that holds "*" or "?".
+bool HoldsInnerWildcard(char sep, const CString& typed);
+
+// The start paths a typed one stands for: itself when no inner component holds a wildcard;
+// otherwise every path whose wildcard components name folders that exist now (never a link
+// nor a mount point: what is listed as a folder), in sorted order, the last component kept
+// as typed. Empty when a wildcard component matches nothing. *pWhy: the system's reason
+// when a folder on the way could not be listed.
+std::vector<CString> ExpandStartPath(FileSystem& fs, const CString& typed, CString* pWhy = nullptr);
