@@ -36,7 +36,11 @@ CString HelpText(char marker) {
     std::string more = "/P preview: list what the quiet run would delete, delete nothing (--dry-run)\n"
                        "/L list each file and folder a quiet run deletes, on standard output\n"
                        "/X:<names> never delete these names nor enter such folders (wildcards, comma-separated)\n"
+                       "/C an entry is old only when its status-change time is old too\n"
+                       "/W folders in the start folder that match the file type go whole, or not at all\n"
                        "/-<letter> switch an option off, as in /-c\n"
+                       "<path> ... a quiet run sweeps every path; a wildcard may stand in any component\n"
+                       "--policy[=<file>] run every line of the policy folders' *.conf files (varnok.d), or of <file>\n"
                        "/h, --help this help, on standard output\n"
                        "--version the version\n";
     return UsageText(marker) + WithMarker(more, marker).c_str();

@@ -52,7 +52,8 @@ TEST(Process, HelpListsEveryOptionAndEndsWithZero) {
             std::set<std::string> options;
             std::istringstream rest(r.out.substr(std::strlen(kUsage)));
             for (std::string line; std::getline(rest, line);) options.insert(line.substr(0, line.find(' ')));
-            EXPECT_EQ(options, (std::set<std::string>{"-P", "-L", "-X:<names>", "--<letter>", "-h,", "--version"}));
+            EXPECT_EQ(options, (std::set<std::string>{"-P", "-L", "-X:<names>", "-C", "-W", "--<letter>", "<path>",
+                                                      "--policy[=<file>]", "-h,", "--version"}));
             EXPECT_NE(r.out.find("(--dry-run)\n"), std::string::npos);
         }
     }
