@@ -11,7 +11,10 @@
 #include "platform/StopSignals.h"
 #include "sweep/Age.h"
 
-bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, std::string& why) {
+bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, std::string& why, char sep) {
+    const bool bEscapes = sep != '\\';
+    // What cmd would take otherwise where names use backslashes (and may hold $, as C$).
+    const std::string special = bEscapes ? "$`;|&<>()" : ";|&<>()%^";
     words.clear();
     std::string word;
     bool bInWord = false;
@@ -35,10 +38,10 @@ bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, 
         } else if (c == '"') {
             size_t j = i + 1;
             for (; j < line.size() && line[j] != '"'; ++j) {
-                if (line[j] == '\\' && j + 1 < line.size() &&
+                if (bEscapes && line[j] == '\\' && j + 1 < line.size() &&
                     std::string("$`\"\\").find(line[j + 1]) != std::string::npos)
                     ++j;
-                else if (line[j] == '$' || line[j] == '`') {
+                else if (bEscapes && (line[j] == '$' || line[j] == '`')) {
                     why = std::string("\"") + line[j] +
                           "\" would be expanded by a shell and is not here: put it in '...'";
                     return false;
@@ -50,13 +53,13 @@ bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, 
                 return false;
             }
             i = j;
-        } else if (c == '\\') {
+        } else if (c == '\\' && bEscapes) {
             if (i + 1 >= line.size()) {
                 why = "the line ends in a backslash: each line is one run";
                 return false;
             }
             word += line[++i];
-        } else if (std::string("$`;|&<>()").find(c) != std::string::npos || (c == '~' && !bInWord)) {
+        } else if (special.find(c) != std::string::npos || (c == '~' && !bInWord)) {
             why =
                 std::string("\"") + c + "\" would mean something else to a shell and is not read here: put it in '...'";
             return false;
@@ -186,7 +189,7 @@ int RunPolicy(const CVarnokCommandLineInfo& cmd, FileSystem* pFs) {
             const CString where = AfxMessageName(file) + ":" + CString(std::to_string(number).c_str());
             std::vector<std::string> words;
             std::string bad;
-            if (!SplitPolicyWords(raw, words, bad)) {
+            if (!SplitPolicyWords(raw, words, bad, pFs->Separator())) {
                 faults.push_back(where + ": " + CString(bad.c_str()));
                 continue;
             }

@@ -41,6 +41,42 @@ TEST_F(Win32ProcessTest, QuietRunDeletesWhatItMustAndExitsWithOne) {
     EXPECT_FALSE(tmp.Exists("App\\ro.tmp"));
 }
 
+// Several start paths, a wildcard in an inner component of a drive path, and a policy file
+// of such lines: as on Linux.
+TEST_F(Win32ProcessTest, SeveralPathsInnerWildcardsAndAPolicy) {
+    tmp.File("Users\\ann\\Downloads\\old.iso", kOld);
+    tmp.File("Users\\bo\\Downloads\\old.iso", kOld);
+    tmp.File("Users\\bo\\Downloads\\new.iso", 2'000'000'000);
+    tmp.File("Users\\cy\\Other\\old.iso", kOld);  // no Downloads: not one of the folders meant
+    EXPECT_EQ(RunCommandLine(Exe() + " /q /-c /n:30 " + tmp / "Users\\*\\Downloads\\*.iso " + tmp / "App\\*.log"), 1);
+    EXPECT_FALSE(tmp.Exists("Users\\ann\\Downloads\\old.iso"));
+    EXPECT_FALSE(tmp.Exists("Users\\bo\\Downloads\\old.iso"));
+    EXPECT_TRUE(tmp.Exists("Users\\bo\\Downloads\\new.iso"));
+    EXPECT_TRUE(tmp.Exists("Users\\cy\\Other\\old.iso"));
+    EXPECT_FALSE(tmp.Exists("App\\old.log"));
+    EXPECT_TRUE(tmp.Exists("App\\old.tmp"));
+
+    // Backslashes are the separator on a line, never an escape; a line not found says where
+    // it stands and the others still run.
+    const std::string policy = tmp / "policy.conf";
+    tmp.WriteText("policy.conf",
+                  "# nightly\r\n/s /n:30 " + tmp / "App\\*.tmp" + "\r\n/n:30 \"" + tmp / "Gone" + "\"\r\n");
+    CapturedRun run = RunCaptured(Exe() + " --policy=" + policy);
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find("varnok: " + policy + ":3: Folder not found: " + tmp / "Gone"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(tmp.Exists("App\\old.tmp"));
+    EXPECT_FALSE(tmp.Exists("App\\Sub\\old.tmp"));
+    EXPECT_TRUE(tmp.Exists("App\\ro.tmp"));
+    // A line that cannot be read refuses the whole policy.
+    tmp.File("App\\old.tmp", kOld);
+    tmp.WriteText("policy.conf", "/n:30 " + tmp / "App\\*.tmp" + "\r\n/n:30 %TEMP%\\x\r\n");
+    run = RunCaptured(Exe() + " --policy=" + policy);
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find(policy + ":2: \"%\" would mean something else"), std::string::npos) << run.err;
+    EXPECT_TRUE(tmp.Exists("App\\old.tmp"));
+}
+
 TEST_F(Win32ProcessTest, QuotedPathsWithBlanksAndNamesOutsideTheAnsiCodePage) {
     tmp.File("My App\\old.tmp", kOld);
     tmp.File(kGreek + "\\old.tmp", kOld);

@@ -318,6 +318,7 @@ TEST(CommandLine, PolicyLinesSplitAsAShellQuotes) {
         const char* line;
         std::vector<std::string> words;  // empty with bad: refused
         bool bad;
+        char sep = '/';  // '\\': Windows, where the backslash is the separator
     };
     const Row rows[] = {
         {"", {}, false},
@@ -337,12 +338,19 @@ TEST(CommandLine, PolicyLinesSplitAsAShellQuotes) {
         {"$(id)", {}, true},
         {"\"/a", {}, true},
         {"/a \\", {}, true},
+        {"/n:30 C:\\Temp\\*.tmp \"C:\\My App\\\" \\\\srv\\C$\\x",
+         {"/n:30", "C:\\Temp\\*.tmp", "C:\\My App\\", "\\\\srv\\C$\\x"},
+         false,
+         '\\'},
+        {"'C:\\a' \"%x%\"", {"C:\\a", "%x%"}, false, '\\'},
+        {"%TEMP%\\x", {}, true, '\\'},
+        {"C:\\a & del x", {}, true, '\\'},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         std::vector<std::string> words;
         std::string why;
-        EXPECT_EQ(SplitPolicyWords(row.line, words, why), !row.bad) << why;
+        EXPECT_EQ(SplitPolicyWords(row.line, words, why, row.sep), !row.bad) << why;
         if (row.bad) {
             EXPECT_FALSE(why.empty());
         } else {

@@ -91,6 +91,16 @@ void WinTempDir::File(const std::string& rel, std::int64_t written, std::int64_t
     SetTimes(rel, written, accessed);
 }
 
+void WinTempDir::WriteText(const std::string& rel, const std::string& text) {
+    const std::wstring path = Utf8ToWide(*this / rel);
+    MakeFolders(path.substr(0, path.find_last_of(L'\\')));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + rel);
+    DWORD done;
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    CloseHandle(h);
+}
+
 void WinTempDir::Folder(const std::string& rel, std::int64_t written) {
     MakeFolders(Utf8ToWide(*this / rel));
     if (written) SetTimes(rel, written);

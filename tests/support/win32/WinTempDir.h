@@ -18,7 +18,8 @@ public:
     // Creates a file (and its folders) with the given last-write and last-access times
     // (seconds since 1970; access 0: the same as written).
     void File(const std::string& rel, std::int64_t written, std::int64_t accessed = 0);
-    bool TryFile(const std::string& rel, std::int64_t written);  // false when it cannot be made
+    bool TryFile(const std::string& rel, std::int64_t written);       // false when it cannot be made
+    void WriteText(const std::string& rel, const std::string& text);  // a file holding text, now
     void Remove(const std::string& rel);
     void Folder(const std::string& rel, std::int64_t written = 0);
     void SetTimes(const std::string& rel, std::int64_t written, std::int64_t accessed = 0);
