@@ -76,6 +76,22 @@ TEST(Policy, EveryStartPathIsSweptInOrderAndTheExitCodeIsTheWorst) {
     EXPECT_FALSE(t.Exists("home/bob/Downloads/old.txt"));
 }
 
+// Another file system mounted on a folder is not one of the folders a wildcard names.
+TEST(Policy, AWildcardNeverNamesAMountPoint) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a mount namespace";
+    TempDir t;
+    t.File("home/ann/Downloads/old.iso", kOld);
+    t.Folder("home/mnt");
+    const std::string script = "mount -t tmpfs none '" + t / "home/mnt" + "' && mkdir '" + t / "home/mnt/Downloads" +
+                               "' && touch -d 2000-01-01 '" + t / "home/mnt/Downloads/old.iso" +
+                               "' && exec \"$0\" -q --c -P -n:30 '" + t / "home/*/Downloads/*.iso" + "'";
+    ProcessResult res = RunProcess({"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, VARNOK_BINARY}, CronEnv());
+    if (res.exitCode != 1 && res.err.find("unshare") != std::string::npos)
+        GTEST_SKIP() << "no private mount namespace here: " << res.err;
+    EXPECT_EQ(res.exitCode, 1) << res.err;
+    EXPECT_EQ(res.out, t / "home/ann/Downloads/old.iso\n");
+}
+
 TEST(Policy, AMalformedLineRefusesTheWholePolicyAndEachLineRunsWithItsPlace) {
     TempDir t;
     LayOut(t);
