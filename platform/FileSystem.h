@@ -32,6 +32,9 @@ using EntryId = FolderId;
 struct EntryTimes {
     CTime lastAccess;
     CTime lastWrite;
+    // When the entry came to be as it is here: its status change (POSIX: an unpacked or
+    // copied file keeps its old write time but not this), its creation on Windows.
+    CTime changed{};
     // The root of another file system, folder or file (a mount point; a mounted volume on
     // Windows): the sweep never enters, deletes nor counts it.
     bool bMountPoint = false;

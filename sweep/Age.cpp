@@ -44,8 +44,9 @@ int AgeFromText(const CString& text) {
 
 CTime CutoffFor(CTime now, int nDays) { return now - CTimeSpan(static_cast<std::int64_t>(nDays) * 86400); }
 
-bool IsOld(const EntryTimes& times, CTime cutoff, bool bLastAccess) {
-    return times.lastWrite < cutoff && (!bLastAccess || times.lastAccess < cutoff);
+bool IsOld(const EntryTimes& times, CTime cutoff, bool bLastAccess, bool bChangeAge) {
+    return times.lastWrite < cutoff && (!bLastAccess || times.lastAccess < cutoff) &&
+           (!bChangeAge || times.changed < cutoff);
 }
 
 CString TimeText(CTime t) {

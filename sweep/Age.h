@@ -17,8 +17,9 @@ bool AgeTextIsWholeDays(const CString& text);
 // now less nDays whole days, in 64-bit arithmetic.
 CTime CutoffFor(CTime now, int nDays);
 
-// Old: written before the cutoff and, when asked, also last read before it. Strict.
-bool IsOld(const EntryTimes& times, CTime cutoff, bool bLastAccess);
+// Old: written before the cutoff and, when asked, also last read before it, and changed
+// (created on Windows) before it. Strict.
+bool IsOld(const EntryTimes& times, CTime cutoff, bool bLastAccess, bool bChangeAge = false);
 
 // "Thu Dec 07 10:00:00 2000\n" in local time, English names, day zero-padded.
 CString TimeText(CTime t);

@@ -12,9 +12,9 @@
 class SweepJudgement {
 public:
     SweepJudgement(std::vector<CString> patterns, std::vector<CString> protect, int nDays, bool bLastAccess,
-                   bool bDeleteDirs, std::vector<EntryId> keep = {})
+                   bool bDeleteDirs, std::vector<EntryId> keep = {}, bool bChangeAge = false)
         : m_patterns(std::move(patterns)), m_protect(std::move(protect)), m_keep(std::move(keep)), m_nDays(nDays),
-          m_bLastAccess(bLastAccess), m_bDeleteDirs(bDeleteDirs) {}
+          m_bLastAccess(bLastAccess), m_bDeleteDirs(bDeleteDirs), m_bChangeAge(bChangeAge) {}
 
     // Each folder is judged against the clock when its sweep begins.
     CTime Cutoff(CTime now) const;
@@ -32,6 +32,10 @@ public:
     // its contents were swept, are old; never one whose times could not be read, nor a
     // mount point. Whether it is empty is the walk's to say.
     bool FolderMayGo(const EntryTimes* times, CTime cutoff) const;
+    // Inside a folder that goes as a whole (-W), whatever its name: an entry may go when it
+    // is old and none of the above keeps it; a folder when it is old, not protected and no
+    // mount point. Read-only entries and locks are the folder's to say.
+    bool InWholeFolderMayGo(const CString& name, bool bDirectory, const EntryTimes& times, CTime cutoff) const;
     bool LastAccess() const { return m_bLastAccess; }
     bool DeleteDirs() const { return m_bDeleteDirs; }
 
@@ -42,4 +46,5 @@ private:
     int m_nDays;
     bool m_bLastAccess;
     bool m_bDeleteDirs;
+    bool m_bChangeAge;
 };

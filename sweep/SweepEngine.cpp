@@ -82,11 +82,13 @@ class SweepWalk {
 
 public:
     SweepWalk(FileSystem& fs, SweepRequest& r, SweepTally& tally, SweepSink& sink)
-        : m_fs(fs), m_tally(tally), m_sink(sink), m_judgement(std::move(r.patterns), std::move(r.protect), r.nDays,
-                                                              r.bLastAccess, r.bDeleteDirs, std::move(r.keep)),
-          m_bAsk(r.bPrompt && !r.bPreview), m_bSubDirs(r.bSubDirs), m_bReadOnly(r.bReadOnly), m_bPreview(r.bPreview),
-          m_bList(r.bListDeletions), m_pStop(r.pStop), m_batch(r.bNetworkDrive ? kNetworkBatch : kBatch),
-          m_sep(fs.Separator()), m_prefix(r.strPattern.Left(r.strPattern.GetLength() - 3)) {
+        : m_fs(fs), m_tally(tally), m_sink(sink),
+          m_judgement(std::move(r.patterns), std::move(r.protect), r.nDays, r.bLastAccess, r.bDeleteDirs,
+                      std::move(r.keep), r.bChangeAge),
+          m_bAsk(r.bPrompt && !r.bPreview), m_bWhole(r.bWholeFolders), m_bSubDirs(r.bSubDirs), m_bReadOnly(r.bReadOnly),
+          m_bPreview(r.bPreview), m_bList(r.bListDeletions), m_pStop(r.pStop),
+          m_batch(r.bNetworkDrive ? kNetworkBatch : kBatch), m_sep(fs.Separator()),
+          m_prefix(r.strPattern.Left(r.strPattern.GetLength() - 3)) {
         m_root = std::make_shared<Node>();
         m_root->id = r.start->Id();
         m_root->open = std::move(r.start);  // never given up
@@ -293,6 +295,10 @@ private:
             if (strName == "." || strName == "..") continue;
             if (m_judgement.FolderProtected(strName)) {  // nothing in it is looked at
                 node->staying.fetch_add(1);
+                continue;
+            }
+            if (m_bWhole && !node->parent && m_judgement.NameMatches(strName)) {
+                SweepWholeFolder(*folder, strName, node->cutoff, pathOf());
                 continue;
             }
             EntryTimes times;
@@ -503,23 +509,164 @@ private:
     // deletion would do without doing it, so the two cannot disagree.
     bool Remove(Folder& folder, const CString& strName, bool bDirectory, const EntryId* pSame,
                 const std::function<CString()>& pathOf) {
+        if (!Delete(folder, strName, bDirectory, pSame, pathOf)) return false;
+        List(bDirectory ? pathOf() + m_sep : pathOf());
+        return true;
+    }
+    // The deletion itself, counted, its failure said; not yet listed.
+    bool Delete(Folder& folder, const CString& strName, bool bDirectory, const EntryId* pSame,
+                const std::function<CString()>& pathOf) {
         if (Stopping()) return false;  // stopped: nothing more is deleted
         const Removal result = bDirectory ? folder.RemoveDirectory(strName, pSame, m_bPreview)
                                           : folder.DeleteFile(strName, m_bReadOnly, pSame, m_bPreview);
         switch (result) {
-        case Removal::Done:
-            ++(bDirectory ? m_tally.nFolders : m_tally.nFiles);
-            if (m_bList && (m_bListBroken.load() || !m_sink.Deleted(pathOf()))) {
-                // Nobody reads the list (a closed pipe, a full disk): nothing more starts, and
-                // what a worker deleted meanwhile is named elsewhere.
-                m_bListBroken = true;
-                m_bStop = true;
-                if (!m_bPreview) m_sink.NotListed(pathOf());
-            }
-            return true;
+        case Removal::Done: ++(bDirectory ? m_tally.nFolders : m_tally.nFiles); return true;
         case Removal::Failed: m_tally.AddFailure(result.reason, pathOf()); return false;
         default: return false;  // kept read-only, or no longer the entry that was judged
         }
+    }
+    // A line of the list (a folder's ends with the separator). When nobody reads the list
+    // (a closed pipe, a full disk) nothing more starts, and what a worker deleted meanwhile
+    // is named elsewhere.
+    void List(const CString& line) {
+        if (!m_bList || (!m_bListBroken.load() && m_sink.Deleted(line))) return;
+        m_bListBroken = true;
+        m_bStop = true;
+        if (!m_bPreview) m_sink.NotListed(line);
+    }
+
+    // -W: a folder directly under the start folder, its name of the file type, goes as a
+    // whole when everything in it may go, else nothing in it is touched. A check pass over
+    // it (every entry's times, the judgement, what a deletion would answer), then a
+    // deletion pass that judges every entry again: what turned young or changed meanwhile
+    // stays, and so does the folder. Both go through open folders only, as the walk does.
+    // It is listed once, unless it stayed after something in it went: then each of those.
+    void SweepWholeFolder(Folder& parent, const CString& strName, CTime cutoff, const CString& path) {
+        if (Stopping()) return;
+        EntryTimes times;
+        CString why;
+        if (!parent.GetTimes(strName, times, &why)) {
+            if (!why.IsEmpty()) m_tally.AddFailure(why, path, SweepTally::What::Judge);
+            return;
+        }
+        if (!m_judgement.InWholeFolderMayGo(strName, true, times, cutoff)) return;
+        long files = 0, folders = 1;
+        if (!CheckWhole(parent, strName, times.id, cutoff, path, 0, files, folders)) return;
+        if (m_bAsk) {
+            switch (m_sink.Ask(SweepSink::Kind::Folder, path, times, m_judgement.LastAccess())) {
+            case IDYES: parent.Forget(); break;  // the deletion pass judges everything again
+            case IDCANCEL: Cancel(); return;
+            default: return;
+            }
+        }
+        if (m_bPreview) {
+            m_tally.nFiles += files;
+            m_tally.nFolders += folders;
+            List(path + m_sep);
+            return;
+        }
+        std::vector<CString> gone;  // listed one by one only if the folder stays
+        const bool bGone = EmptyWhole(parent, strName, times.id, cutoff, path, 0, gone) &&
+                           Delete(parent, strName, true, &times.id, [&path] { return path; });
+        if (bGone) {
+            List(path + m_sep);
+            return;
+        }
+        for (const CString& line : gone) List(line);
+    }
+
+    // Deeper than this, a folder is not checked whole (each level holds one folder open).
+    static constexpr int kWholeDepth = 4096;
+
+    // Whether everything in the sub-folder `name` of `parent` may go, and the sub-folder
+    // with it; files and folders counted. Failures (times, listings, what the system would
+    // refuse) are said; what simply stays is not.
+    bool CheckWhole(Folder& parent, const CString& name, const EntryId& id, CTime cutoff, const CString& path,
+                    int depth, long& files, long& folders) {
+        if (Stopping()) return false;
+        if (depth >= kWholeDepth) {
+            m_tally.AddFailure("nested too deeply to be checked whole", path, SweepTally::What::Judge);
+            return false;
+        }
+        {
+            CString why;
+            std::unique_ptr<Folder> sub = parent.OpenSubfolder(name, &why);
+            if (!sub) {
+                if (!why.IsEmpty()) TellUnlistable(path, path + m_sep + "*.*", why);
+                return false;
+            }
+            // Another folder there now, or one a program holds locked: it stays.
+            if (!(sub->Id() == id) || !sub->TryLock(false)) return false;
+            FindData entry;
+            while (sub->Next(entry)) {
+                if (Stopping()) return false;
+                if (entry.strName == "." || entry.strName == "..") continue;
+                const CString entryPath = path + m_sep + entry.strName;
+                EntryTimes times;
+                CString why;
+                if (!sub->GetTimes(entry.strName, times, &why)) {
+                    if (why.IsEmpty()) continue;  // gone meanwhile
+                    m_tally.AddFailure(why, entryPath, SweepTally::What::Judge);
+                    return false;
+                }
+                if (!m_judgement.InWholeFolderMayGo(entry.strName, entry.bDirectory, times, cutoff)) return false;
+                if (entry.bDirectory) {
+                    if (!CheckWhole(*sub, entry.strName, times.id, cutoff, entryPath, depth + 1, files, folders))
+                        return false;
+                    ++folders;
+                    continue;
+                }
+                const Removal would = sub->DeleteFile(entry.strName, m_bReadOnly, &times.id, true);
+                if (would == Removal::Failed) m_tally.AddFailure(would.reason, entryPath);
+                if (would != Removal::Done) return false;
+                ++files;
+            }
+            const CString broke = sub->ListingFailure();
+            if (!broke.IsEmpty()) {
+                m_tally.AddFailure(broke, path, SweepTally::What::List);
+                return false;
+            }
+        }
+        // The folder itself, as its removal would find it (a read-only one stays).
+        const Removal would = parent.RemoveDirectory(name, &id, true);
+        if (would == Removal::Failed) m_tally.AddFailure(would.reason, path);
+        return would == Removal::Done;
+    }
+
+    // Deletes everything in the sub-folder `name` of `parent`, judging each entry again;
+    // false at the first that stays. What went is kept in `gone`, for the list.
+    bool EmptyWhole(Folder& parent, const CString& name, const EntryId& id, CTime cutoff, const CString& path,
+                    int depth, std::vector<CString>& gone) {
+        if (Stopping() || depth >= kWholeDepth) return false;
+        std::unique_ptr<Folder> sub = parent.OpenSubfolder(name);
+        if (!sub || !(sub->Id() == id) || !sub->TryLock(false)) return false;
+        FindData entry;
+        while (sub->Next(entry)) {
+            if (entry.strName == "." || entry.strName == "..") continue;
+            const CString entryPath = path + m_sep + entry.strName;
+            const std::function<CString()> pathOf = [&entryPath] { return entryPath; };
+            EntryTimes times;
+            CString why;
+            if (!sub->GetTimes(entry.strName, times, &why)) {
+                if (why.IsEmpty()) continue;
+                m_tally.AddFailure(why, entryPath, SweepTally::What::Judge);
+                return false;
+            }
+            if (!m_judgement.InWholeFolderMayGo(entry.strName, entry.bDirectory, times, cutoff)) return false;
+            if (entry.bDirectory) {
+                if (!EmptyWhole(*sub, entry.strName, times.id, cutoff, entryPath, depth + 1, gone) ||
+                    !Delete(*sub, entry.strName, true, &times.id, pathOf))
+                    return false;
+                gone.push_back(entryPath + m_sep);
+                continue;
+            }
+            if (!Delete(*sub, entry.strName, false, &times.id, pathOf)) return false;
+            gone.push_back(entryPath);
+        }
+        const CString broke = sub->ListingFailure();
+        if (broke.IsEmpty()) return true;
+        m_tally.AddFailure(broke, path, SweepTally::What::List);
+        return false;
     }
 
     // A folder's listing (or a share of it) is done; when nothing in it is pending either,
@@ -699,7 +846,7 @@ private:
     SweepTally& m_tally;
     SweepSink& m_sink;
     const SweepJudgement m_judgement;
-    const bool m_bAsk, m_bSubDirs, m_bReadOnly, m_bPreview, m_bList;
+    const bool m_bAsk, m_bWhole, m_bSubDirs, m_bReadOnly, m_bPreview, m_bList;
     const std::atomic<bool>* m_pStop;
     const size_t m_batch;
     const char m_sep;

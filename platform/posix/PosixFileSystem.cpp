@@ -397,6 +397,7 @@ public:
         }
         times.lastAccess = CTime(stx.stx_atime.tv_sec);
         times.lastWrite = CTime(stx.stx_mtime.tv_sec);
+        times.changed = CTime(stx.stx_ctime.tv_sec);
         times.bMountPoint = S_ISDIR(stx.stx_mode) ? IsMountRoot(stx, Device()) : IsMountedFile(stx);
         times.id = EntryId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino};
         times.bSpecial = IsSpecial(stx.stx_mode);

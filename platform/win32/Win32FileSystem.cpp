@@ -154,7 +154,7 @@ struct EntryInfo {
     DWORD attributes = 0;
     DWORD links = 1;
     EntryId id;
-    FILETIME lastAccess{}, lastWrite{};
+    FILETIME lastAccess{}, lastWrite{}, creation{};
     bool bMountedVolume = false;
     bool bLink = false;         // a reparse point of any kind, or a Unix link under Wine
     bool bLinkUnknown = false;  // under Wine: whether it is a Unix link could not be told
@@ -169,6 +169,7 @@ bool ReadInfo(HANDLE h, EntryInfo& info) {
                       (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
     info.lastAccess = data.ftLastAccessTime;
     info.lastWrite = data.ftLastWriteTime;
+    info.creation = data.ftCreationTime;
     info.bLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     return true;
 }
@@ -350,6 +351,7 @@ public:
         if (info.bLink && UnderWine()) return false;
         times.lastAccess = FromFileTime(info.lastAccess);
         times.lastWrite = FromFileTime(info.lastWrite);
+        times.changed = FromFileTime(info.creation);
         times.bMountPoint = info.bMountedVolume;
         times.id = info.id;
         // The deletion that usually follows must act on the very entry that was judged.

@@ -3,6 +3,7 @@
 // against the run it previews.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ public:
             return m_inner->RemoveDirectory(name, pSame, bJudgeOnly);
         }
         std::unique_ptr<Folder> OpenParent() override { return m_fs.Wrap(m_inner->OpenParent()); }
+        bool TryLock(bool bExclusive) override { return m_inner->TryLock(bExclusive); }
 
     private:
         std::unique_ptr<Folder> m_inner;
@@ -80,9 +82,10 @@ public:
     Resolution ResolveFolder(const CString& path, Resolved& out) override { return m_real->ResolveFolder(path, out); }
     int MaxOpenFolders() const override { return budget; }
     int SweepThreads() const override { return threads; }
-    CTime GetCurrentTime() override { return m_real->GetCurrentTime(); }
+    CTime GetCurrentTime() override { return m_real->GetCurrentTime() + CTimeSpan(clockAhead); }
 
     int budget = 64;
+    std::int64_t clockAhead = 0;  // seconds: a clock set forward ages what was changed just now
     int threads = 1;
     Hook hook;
     std::atomic<int> open{0}, peak{0};
@@ -120,6 +123,7 @@ private:
 
 struct Options {
     bool bPrompt = false, bSubDirs = true, bDeleteDirs = true, bReadOnly = false, bPreview = false;
+    bool bChangeAge = false, bWholeFolders = false;
     int threads = 1;
 };
 
@@ -136,6 +140,8 @@ SweepResult Sweep(WatchedFileSystem& wfs, const std::string& folder, const Optio
     r.bDeleteDirs = o.bDeleteDirs;
     r.bReadOnly = o.bReadOnly;
     r.bPreview = o.bPreview;
+    r.bChangeAge = o.bChangeAge;
+    r.bWholeFolders = o.bWholeFolders;
     r.bListDeletions = true;
     r.nThreads = o.threads;
     return RunSweep(wfs, std::move(r), tally, sink);
@@ -348,6 +354,91 @@ TEST(SweepEngine, NoQuestionAboutWhatCannotGo) {
     EXPECT_EQ(sink.asked, (std::vector<std::string>{t / "s/empty", t / "s/old.tmp"}));
     EXPECT_TRUE(fs::exists(t / "s/pipe.tmp"));
     EXPECT_TRUE(fs::exists(t / "s/full/keep.dat"));
+}
+
+// -C: an entry whose write time was set back (unpacked, copied with its dates) is old only
+// once its status change is old too. The status change cannot be set back: the clock is
+// set forward instead.
+TEST(SweepEngine, AgeByChangeKeepsWhatChangedLately) {
+    const struct {
+        bool bChangeAge;
+        int daysAhead;
+        bool gone;
+    } rows[] = {{false, 0, true}, {true, 0, false}, {true, 29, false}, {true, 31, true}};
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.bChangeAge ? "-C" : "without -C") + ", clock " +
+                                 std::to_string(row.daysAhead) + " days ahead";
+        TempDir t;
+        t.File("s/unpacked.tmp", kOld);
+        t.File("s/sub/deep.tmp", kOld);
+        t.Folder("s/empty", kOld);
+        t.SetTimes("s/sub", kOld);
+        WatchedFileSystem wfs;
+        wfs.clockAhead = row.daysAhead * 86400LL;
+        SweepTally tally;
+        RecordingSink sink;
+        Options o;
+        o.bChangeAge = row.bChangeAge;
+        Sweep(wfs, t / "s", o, tally, sink);
+        // A folder's own times are those read before its contents went.
+        for (const char* p : {"s/unpacked.tmp", "s/sub/deep.tmp", "s/empty", "s/sub"})
+            EXPECT_EQ(fs::exists(t / p), !row.gone) << what << ": " << p;
+        EXPECT_FALSE(tally.AnyFailed()) << what;
+    }
+}
+
+// -W on real folders, on one thread and four, previewed and run: a folder of the file type
+// goes whole (a link in it as a link) or, with a FIFO, a folder a program holds locked or
+// a young file in it, stays untouched; other folders are swept as usual. The preview and
+// the log name a whole folder once; nothing outside is touched.
+TEST(SweepEngine, WholeFoldersGoWholeOrStayUntouched) {
+    for (int threads : {1, 4}) {
+        const std::string what = std::to_string(threads) + " threads";
+        TempDir t;
+        t.File("s/j1.tmp/a.dat", kOld);
+        t.File("s/j1.tmp/sub/deep/c.dat", kOld);
+        t.File("outside/target.dat", kOld);
+        ASSERT_EQ(::symlink((t / "outside/target.dat").c_str(), (t / "s/j1.tmp/sub/link").c_str()), 0);
+        const struct timespec old[2] = {{kOld, 0}, {kOld, 0}};
+        ::utimensat(AT_FDCWD, (t / "s/j1.tmp/sub/link").c_str(), old, AT_SYMLINK_NOFOLLOW);
+        t.File("s/j2.tmp/x.dat", kOld);
+        ASSERT_EQ(::mkfifo((t / "s/j2.tmp/pipe").c_str(), 0600), 0);
+        t.SetTimes("s/j2.tmp/pipe", kOld);
+        t.File("s/j3.tmp/held/y.dat", kOld);
+        t.File("s/j4.tmp/a/b/young.dat", std::time(nullptr));
+        t.File("s/other/old.tmp", kOld);
+        t.File("s/other/keep.dat", kOld);
+        t.File("s/f.tmp", kOld);
+        for (const char* p : {"s/j1.tmp/sub/deep", "s/j1.tmp/sub", "s/j1.tmp", "s/j2.tmp", "s/j3.tmp/held", "s/j3.tmp",
+                              "s/j4.tmp/a/b", "s/j4.tmp/a", "s/j4.tmp", "s/other"})
+            t.SetTimes(p, kOld);
+        const int held = ::open((t / "s/j3.tmp/held").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        WatchedFileSystem wfs;
+        wfs.threads = threads;
+        Options o;
+        o.threads = threads;
+        o.bWholeFolders = true;
+        SweepTally previewTally, runTally;
+        RecordingSink preview, run;
+        o.bPreview = true;
+        Sweep(wfs, t / "s", o, previewTally, preview);
+        o.bPreview = false;
+        Sweep(wfs, t / "s", o, runTally, run);
+        ::close(held);
+        const std::set<std::string> expected = {t / "s/j1.tmp/", t / "s/other/old.tmp", t / "s/f.tmp"};
+        EXPECT_EQ(preview.deleted, expected) << what;
+        EXPECT_EQ(run.deleted, expected) << what;
+        EXPECT_EQ(previewTally.nFiles.load(), runTally.nFiles.load()) << what;
+        EXPECT_EQ(previewTally.nFolders.load(), runTally.nFolders.load()) << what;
+        EXPECT_EQ(runTally.nFiles.load(), 5) << what;    // a.dat, c.dat, link, old.tmp, f.tmp
+        EXPECT_EQ(runTally.nFolders.load(), 3) << what;  // j1.tmp, sub, deep
+        EXPECT_FALSE(runTally.AnyFailed()) << what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(t / "s/j1.tmp"))) << what;
+        for (const char* p : {"outside/target.dat", "s/j2.tmp/x.dat", "s/j2.tmp/pipe", "s/j3.tmp/held/y.dat",
+                              "s/j4.tmp/a/b/young.dat", "s/other/keep.dat"})
+            EXPECT_TRUE(fs::exists(fs::symlink_status(t / p))) << what << ": " << p;
+    }
 }
 
 }  // namespace

@@ -233,6 +233,29 @@ TEST(Process, NamesThatPrintAlikeAreToldApart) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "a"));
 }
 
+// -C and -W reach the sweep: a file just unpacked with an old date stays with -C; with -W a
+// folder of the file type goes whole and is listed once, with the separator after it, and
+// one with something young in it stays whole.
+TEST(Process, AgeByChangeAndWholeFolders) {
+    TempDir tmp;
+    tmp.File("a/unpacked.tmp", kOld);
+    ProcessResult byChange = Varnok({"-q", "--c", "-C", "-L", "-n:1", tmp / "a/*.tmp"});
+    EXPECT_EQ(byChange.exitCode, 1) << byChange.err;
+    EXPECT_EQ(byChange.out, "");
+    EXPECT_TRUE(tmp.Exists("a/unpacked.tmp"));
+
+    tmp.File("w/job1/x.dat", kOld);
+    tmp.File("w/job1/in/y.dat", kOld);
+    tmp.File("w/job2/old.dat", kOld);
+    tmp.File("w/job2/in/young.dat", std::time(nullptr));
+    for (const char* p : {"w/job1/in", "w/job1", "w/job2/in", "w/job2"}) tmp.SetTimes(p, kOld);
+    ProcessResult whole = Varnok({"-q", "--c", "-W", "-L", "-n:1", tmp / "w/job*"});
+    EXPECT_EQ(whole.exitCode, 1) << whole.err;
+    EXPECT_EQ(whole.out, tmp / "w/job1/\n");
+    EXPECT_FALSE(tmp.Exists("w/job1"));
+    EXPECT_TRUE(tmp.Exists("w/job2/old.dat"));
+}
+
 // A preview asks nothing, so it needs nobody to answer: prompting left on does not refuse it.
 TEST(Process, APreviewNeedsNobodyToAnswer) {
     TempDir tmp;

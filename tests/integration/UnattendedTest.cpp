@@ -58,10 +58,11 @@ TEST(Unattended, APreviewListsWhatARunDeletesAndTheLogWhatWent) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     // The log names exactly what left the disk, the preview the same (in the order of one
     // thread; the run's own order depends on its threads).
+    // A folder's line ends with the separator.
     std::set<std::string> gone;
     for (const std::string& p : before)
-        if (!Left(t / "s").count(p)) gone.insert(t / "s/" + p);
-    EXPECT_TRUE(gone.count(t / "s/empty"));
+        if (!Left(t / "s").count(p)) gone.insert(t / "s/" + p + (p.find('.') == std::string::npos ? "/" : ""));
+    EXPECT_TRUE(gone.count(t / "s/empty/"));
     EXPECT_FALSE(gone.count(t / "s/keep"));
     EXPECT_NE(run.out.find("new line\\n.tmp"), std::string::npos);  // escaped, one line
     for (const std::string& out : {preview.out, run.out}) {
@@ -74,8 +75,8 @@ TEST(Unattended, APreviewListsWhatARunDeletesAndTheLogWhatWent) {
         const auto pos = [&](const std::string& p) {
             return std::find(listed.begin(), listed.end(), t / p) - listed.begin();
         };
-        EXPECT_LT(pos("s/sub/inner/d.tmp"), pos("s/sub/inner")) << out;
-        EXPECT_LT(pos("s/sub/inner"), pos("s/sub")) << out;
+        EXPECT_LT(pos("s/sub/inner/d.tmp"), pos("s/sub/inner/")) << out;
+        EXPECT_LT(pos("s/sub/inner/"), pos("s/sub/")) << out;
     }
 }
 

@@ -61,7 +61,7 @@ public:
         auto* c = Child(name);
         if (pWhy) *pWhy = c && c->timesUnreadable ? "The device is not ready." : "";
         if (!c || c->timesUnreadable) return false;
-        times = {c->lastAccess, c->lastWrite, c->mountPoint, IdOf(c)};
+        times = {c->lastAccess, c->lastWrite, c->created, c->mountPoint, IdOf(c), c->special};
         return true;
     }
     std::unique_ptr<Folder> OpenSubfolder(const CString& name, CString* pWhy = nullptr) override {
@@ -70,6 +70,7 @@ public:
         if (!c || !c->directory || c->unlistable || c->mountPoint) return nullptr;
         return std::make_unique<MemoryFolder>(m_fs, c);
     }
+    bool TryLock(bool) override { return !m_node->locked; }
     std::unique_ptr<Folder> OpenParent() override {
         if (!m_node->parent) return nullptr;
         return std::make_unique<MemoryFolder>(m_fs, m_node->parent);
@@ -178,7 +179,7 @@ MemoryFileSystem::Node* MemoryFileSystem::Create(const std::string& path, bool d
             auto n = std::make_unique<Node>();
             n->name = parts[i];
             n->directory = i + 1 < parts.size() || directory;
-            n->lastWrite = n->lastAccess = written;
+            n->lastWrite = n->lastAccess = n->created = written;
             n->parent = node;
             next = n.get();
             node->children.push_back(std::move(n));

@@ -23,11 +23,14 @@ public:
         bool unlistable = false;      // access denied for listing
         bool leftOut = false;         // not in its parent's listing (a network client's stale one), found by name
         bool mountPoint = false;      // a mounted volume: another file system
+        bool special = false;         // a socket, FIFO or device (on Linux): a program's
+        bool locked = false;          // a folder another program holds an exclusive lock on
         int listingBreaksAfter = -1;  // a listing that breaks off after so many entries
         unsigned owner = 0;           // 0: root (the administrator)
         std::string junction;         // a junction (listed as a file): the full path it leads to
         CTime lastAccess;
         CTime lastWrite;
+        CTime created;
         Node* parent = nullptr;
         std::vector<std::unique_ptr<Node>> children;  // listing order: creation order
     };

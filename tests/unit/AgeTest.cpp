@@ -52,6 +52,21 @@ TEST(Age, CutoffAndStrictRule) {
     for (const Row& r : rows)
         EXPECT_EQ(IsOld({CTime(r.accessed), CTime(r.written)}, cutoff, r.lastAccess), r.old)
             << r.written << " " << r.accessed << " " << r.lastAccess;
+    // By change (-C): the status-change (creation) time must be old too, the others still count.
+    struct ChangeRow {
+        std::int64_t written, changed;
+        bool changeAge, old;
+    } changeRows[] = {
+        {999'999, 1'000'001, false, true},  // a fresh change is not looked at without it
+        {999'999, 1'000'001, true, false},  // unpacked today with an old write time: not old
+        {999'999, 1'000'000, true, false},  // equal: not old
+        {999'999, 999'999, true, true},     // both old
+        {1'000'001, 999'999, true, false},  // written after the cutoff: never old
+    };
+    for (const ChangeRow& r : changeRows) {
+        EntryTimes t{CTime(0), CTime(r.written), CTime(r.changed)};
+        EXPECT_EQ(IsOld(t, cutoff, false, r.changeAge), r.old) << r.written << " " << r.changed << " " << r.changeAge;
+    }
     // After 2038 against a present-day cutoff.
     EXPECT_FALSE(IsOld({CTime(0), CTime(2'200'000'000)}, CutoffFor(CTime(1'800'000'000), 0), false));
 }

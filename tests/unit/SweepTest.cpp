@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,134 @@ TEST_F(SweepTest, MountedVolumesAreNeverEnteredNorRemoved) {
     EXPECT_TRUE(fs.Has("C:\\M\\Vol\\inner.tmp"));
     EXPECT_TRUE(fs.Has("C:\\M\\EmptyVol"));
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// -W: a folder directly under the start folder whose name is of the file type goes whole
+// when everything in it, at every depth, may go; else nothing in it is touched. Files
+// beside it are judged as usual, folders of other names as without -W.
+TEST_F(SweepTest, WholeFoldersGoOnlyWhenEverythingInThemMayGo) {
+    struct Case {
+        const char* what;
+        std::function<void(MemoryFileSystem&, CVarnokDlg&)> change;
+        bool gone;
+        bool failure = false;
+    } cases[] = {
+        {"all old", [](MemoryFileSystem&, CVarnokDlg&) {}, true},
+        {"one young file deep",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub\\b.dat")->lastWrite = kNew; }, false},
+        {"the folder itself young", [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1")->lastWrite = kNew; },
+         false},
+        {"read last after the cutoff, with the last-access test",
+         [](MemoryFileSystem& f, CVarnokDlg& d) {
+             f.Find("C:\\T\\job1\\sub\\b.dat")->lastAccess = kNew;
+             d.m_bLastAccess = TRUE;
+         },
+         false},
+        {"a protected name", [](MemoryFileSystem&, CVarnokDlg& d) { d.m_strProtect = "b.*"; }, false},
+        {"a read-only file",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub\\b.dat")->readOnly = true; }, false},
+        {"a read-only file with -r",
+         [](MemoryFileSystem& f, CVarnokDlg& d) {
+             f.Find("C:\\T\\job1\\sub\\b.dat")->readOnly = true;
+             d.m_bReadOnly = TRUE;
+         },
+         true},
+        {"a read-only folder", [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub")->readOnly = true; },
+         false},
+        {"a special file", [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub\\b.dat")->special = true; },
+         false},
+        {"a mount point", [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub")->mountPoint = true; },
+         false},
+        {"a folder locked by a program",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub")->locked = true; }, false},
+        {"with -C, created today",
+         [](MemoryFileSystem& f, CVarnokDlg& d) {
+             f.Find("C:\\T\\job1\\sub\\b.dat")->created = kNew;
+             d.m_bChangeAge = TRUE;
+         },
+         false},
+        {"with -C, all created long ago", [](MemoryFileSystem&, CVarnokDlg& d) { d.m_bChangeAge = TRUE; }, true},
+        {"times that cannot be read",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub\\b.dat")->timesUnreadable = true; }, false,
+         true},
+        {"a folder that cannot be listed",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub")->unlistable = true; }, false, true},
+        {"a listing that breaks off",
+         [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\sub")->listingBreaksAfter = 2; }, false, true},
+        {"a file in use", [](MemoryFileSystem& f, CVarnokDlg&) { f.Find("C:\\T\\job1\\a.dat")->undeletable = true; },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem f;
+        f.AddDrive('C');
+        f.SetNow(kNow);
+        f.AddFile("C:\\T\\job1\\a.dat", kOld);
+        f.AddFile("C:\\T\\job1\\sub\\b.dat", kOld);
+        f.AddFile("C:\\T\\job.txt", kOld);       // a file of the type beside it: as usual
+        f.AddFile("C:\\T\\other\\c.dat", kOld);  // another name, no -s: not entered
+        ScriptedPresenter answers;
+        CVarnokDlg d{nullptr, &f};
+        d.m_strFileType = "job*";
+        d.SplitFileType();
+        d.m_bWholeFolders = TRUE;
+        c.change(f, d);
+        d.SweepFolder("C:\\T\\*.*", 120, false, false, d.m_bLastAccess != 0, false);
+        std::vector<std::string> expected = {"delete C:\\T\\job.txt"};
+        if (c.gone)
+            expected = {"delete C:\\T\\job1\\a.dat", "delete C:\\T\\job1\\sub\\b.dat", "rmdir C:\\T\\job1\\sub",
+                        "rmdir C:\\T\\job1", "delete C:\\T\\job.txt"};
+        EXPECT_EQ(f.Log(), expected) << c.what;
+        EXPECT_EQ(d.m_tally.AnyFailed(), c.failure) << c.what;
+        EXPECT_TRUE(f.Has("C:\\T\\other\\c.dat")) << c.what;
+    }
+}
+
+// The preview and the log name a folder that goes whole once, with the separator after
+// it; -c asks once, with the folder's question. An entry that turned young while the
+// question was open stays, and so does the folder: what went before it is listed one by one.
+TEST_F(SweepTest, AWholeFolderIsListedOnceAndJudgedAgainWhenItGoes) {
+    const auto layOut = [&] {
+        fs.AddFile("C:\\T\\job1\\a.dat", kOld);
+        fs.AddFile("C:\\T\\job1\\sub\\b.dat", kOld);
+        fs.AddFile("C:\\T\\job1\\z.dat", kOld);
+    };
+    layOut();
+    dlg.m_strFileType = "job*";
+    dlg.SplitFileType();
+    dlg.m_bWholeFolders = TRUE;
+    dlg.m_bPreview = TRUE;
+    testing::internal::CaptureStdout();
+    Sweep("C:\\T\\*.*", false, false, false, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "C:\\T\\job1\\\n");
+    EXPECT_EQ(dlg.m_tally.nFiles.load(), 3);
+    EXPECT_EQ(dlg.m_tally.nFolders.load(), 2);
+    EXPECT_TRUE(fs.Log().empty());
+
+    dlg.m_bPreview = FALSE;
+    dlg.m_bLog = TRUE;
+    boxes.Answer({IDNO});
+    Sweep("C:\\T\\*.*", true, false, false, false);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Are you sure you want to delete\ndirectory C:\\T\\job1,\nlast modified Mon May 15 10:00:00 2000\n");
+    EXPECT_TRUE(fs.Log().empty());
+
+    boxes.Answer({IDYES});
+    boxes.whileShown = [&](const std::string&) { fs.Find("C:\\T\\job1\\z.dat")->lastWrite = kNew; };
+    testing::internal::CaptureStdout();
+    Sweep("C:\\T\\*.*", true, false, false, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "C:\\T\\job1\\a.dat\nC:\\T\\job1\\sub\\b.dat\nC:\\T\\job1\\sub\\\n");
+    EXPECT_TRUE(fs.Has("C:\\T\\job1\\z.dat"));
+    EXPECT_TRUE(fs.Has("C:\\T\\job1"));
+
+    boxes.whileShown = nullptr;
+    fs.Find("C:\\T\\job1\\z.dat")->lastWrite = kOld;
+    testing::internal::CaptureStdout();
+    Sweep("C:\\T\\*.*", false, false, false, false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "C:\\T\\job1\\\n");
+    EXPECT_FALSE(fs.Has("C:\\T\\job1"));
+    EXPECT_FALSE(dlg.m_tally.AnyFailed());
 }
 
 }  // namespace
