@@ -80,7 +80,13 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
     }
     StopSignals signals;  // a stop between two paths ends the run there
     int code = 0;
+    bool bStopSaid = false;  // the run under way said it was stopped
+    auto stopped = [&] {
+        if (!bStopSaid) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+        return WorseExitCode(code, 3);
+    };
     for (const CString& typed : paths) {
+        if (StopSignals::Flag().load()) return stopped();
         CString why;
         const std::vector<CString> starts = ExpandStartPath(*pFs, typed, &why);
         if (starts.empty()) {
@@ -90,7 +96,7 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
             code = WorseExitCode(code, 2);
         }
         for (const CString& start : starts) {
-            if (StopSignals::Flag().load()) return WorseExitCode(code, 3);
+            if (StopSignals::Flag().load()) return stopped();
             CVarnokDlg dlg(nullptr, pFs);
             CWinApp* app = AfxGetApp();
             if (app) app->m_pMainWnd = &dlg;
@@ -100,11 +106,12 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
             dlg.m_bNeverWindow = true;
             bool bOptionsRefused = false;
             const int one = RunQuietly(dlg, &bOptionsRefused);
+            bStopSaid = one == 3 && StopSignals::Flag().load();
             if (app) app->m_pMainWnd = nullptr;
             code = WorseExitCode(code, one < 0 ? 2 : one);
             if (bOptionsRefused) return code;  // the same for every path: said once
         }
     }
-    if (StopSignals::Flag().load()) code = WorseExitCode(code, 3);
+    if (StopSignals::Flag().load()) return stopped();
     return code == 0 ? 1 : code;
 }

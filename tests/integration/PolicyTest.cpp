@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -74,6 +75,20 @@ TEST(Policy, EveryStartPathIsSweptInOrderAndTheExitCodeIsTheWorst) {
     EXPECT_FALSE(t.Exists("tmp/a.tmp"));
     EXPECT_EQ(RunVarnok({"-q", "--c", "-n:30", t / "home/*/Downloads/*.txt", t / "tmp"}).exitCode, 1);
     EXPECT_FALSE(t.Exists("home/bob/Downloads/old.txt"));
+}
+
+// A stop while one path is swept ends the run there: the paths after it are not begun.
+TEST(Policy, AStopEndsTheRunAtThePathUnderWay) {
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) t.File("first/f" + std::to_string(i) + ".tmp", kOld);
+    t.File("second/a.tmp", kOld);
+    const std::string log = t / "log";
+    const int status = StrikeWhileRunning(
+        {"-q", "--c", "-L", "-n:30", t / "first", t / "second"}, {"VARNOK_THREADS=1"}, SIGTERM,
+        [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
+    ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first path was done before the stop";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+    EXPECT_TRUE(t.Exists("second/a.tmp"));
 }
 
 // Another file system mounted on a folder is not one of the folders a wildcard names.
