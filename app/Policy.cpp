@@ -87,14 +87,7 @@ CString ReadPolicyLine(const std::vector<std::string>& words, const CString& mar
     info.m_bLine = TRUE;
     info.m_bQuiet = TRUE;
     info.m_bConfirm = FALSE;  // a policy never asks
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& w = words[i];
-        const BOOL bLast = i + 1 == words.size();
-        if (!w.empty() && markers.Find(w[0]) >= 0)
-            info.ParseParam(w.c_str() + 1, TRUE, bLast);
-        else
-            info.ParseParam(w.c_str(), FALSE, bLast);
-    }
+    AfxParseArguments(words, markers, info);
     const CString marker = markers.Left(1);
     if (!info.m_strNotOnLine.IsEmpty()) return marker + AfxMessageName(info.m_strNotOnLine) + " has no place on a line";
     if (info.m_bConfirmGiven) return marker + "c asks before each deletion, and a policy never asks";

@@ -29,10 +29,14 @@ void CWinApp::SetCommandLine(int argc, char** argv) {
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
-    for (size_t i = 1; i < m_args.size(); ++i) {
-        const std::string& arg = m_args[i];
-        const BOOL bLast = i + 1 == m_args.size();
-        if (!arg.empty() && m_strOptionMarkers.Find(arg[0]) >= 0)
+    if (!m_args.empty()) AfxParseArguments({m_args.begin() + 1, m_args.end()}, m_strOptionMarkers, info);
+}
+
+void AfxParseArguments(const std::vector<std::string>& args, const CString& markers, CCommandLineInfo& info) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const BOOL bLast = i + 1 == args.size();
+        if (!arg.empty() && markers.Find(arg[0]) >= 0)
             info.ParseParam(arg.c_str() + 1, TRUE, bLast);
         else
             info.ParseParam(arg.c_str(), FALSE, bLast);

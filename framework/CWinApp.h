@@ -38,6 +38,9 @@ private:
 };
 
 CWinApp* AfxGetApp();
+// Hands each argument to info.ParseParam as ParseCommandLine does, a leading character of
+// markers removed and flagging it: a policy line's words read as a command line's.
+void AfxParseArguments(const std::vector<std::string>& args, const CString& markers, CCommandLineInfo& info);
 // The option marker the messages show ("-" here, "/" on Windows): the first of the app's.
 CString AfxOptionMarker();
 // True when there is no display (none named, or the one named cannot be opened) and the
