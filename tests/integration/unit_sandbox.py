@@ -151,8 +151,8 @@ def main():
                         sys.exit(f"unit_sandbox: {path} is missing")
         elif key == "PrivateTmp" and v == "no":
             pass
-        elif key == "ProtectHome" and v == "read-only":
-            pass  # read-only with the rest
+        elif key == "ProtectHome" and v in ("read-only", "no"):
+            pass  # read-only with the rest (ProtectSystem=strict), or as ReadWritePaths= says
         elif key == "PrivateDevices" and v == "yes":
             bwrap += ["--dev", "/dev"]  # null, zero, random, tty ... and no device of the machine
         elif key in ("ProtectProc", "ProcSubset"):
