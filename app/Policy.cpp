@@ -203,10 +203,20 @@ int RunPolicy(const CVarnokCommandLineInfo& cmd, FileSystem* pFs) {
         return 2;
     }
 
+    if (files.empty()) {
+        // A misnamed file (local.cfg) or a policy not yet written: nothing ran, no success.
+        AfxMessageBox("No policy file (*.conf) was found: nothing was deleted.", MB_ICONERROR | MB_OK);
+        return 2;
+    }
+    if (lines.empty()) AfxWriteError("The policy holds no line: nothing was deleted.");  // masked, or all comments
     StopSignals signals;
     int code = 1;
     for (const Line& line : lines) {
-        if (StopSignals::Flag().load()) break;
+        if (StopSignals::Flag().load()) {
+            // Between two lines: the lines after it are not begun.
+            if (code != 3) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+            return 3;
+        }
         AfxSetMessageContext(line.where);
         code = WorseExitCode(code, RunQuietPaths(line.info, pFs, line.info.m_paths));
         AfxSetMessageContext(CString());

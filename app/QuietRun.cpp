@@ -87,12 +87,16 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
     };
     for (const CString& typed : paths) {
         if (StopSignals::Flag().load()) return stopped();
-        CString why;
-        const std::vector<CString> starts = ExpandStartPath(*pFs, typed, &why);
-        if (starts.empty()) {
-            AfxMessageBox(
-                "Folder not found: " + AfxMessageName(typed) + (why.IsEmpty() ? CString() : "\n(" + why + ")"),
-                MB_ICONERROR | MB_OK);
+        std::vector<Unexpanded> failures;
+        const std::vector<CString> starts = ExpandStartPath(*pFs, typed, &failures);
+        // A folder on the way that could not be read hides the folders it may hold: said,
+        // and left undone (3) when the path swept others.
+        for (const Unexpanded& f : failures)
+            AfxMessageBox("Folder cannot be opened: " + AfxMessageName(f.folder) + "\n(" + f.why + ")",
+                          MB_ICONERROR | MB_OK);
+        if (!failures.empty()) code = WorseExitCode(code, starts.empty() ? 2 : 3);
+        if (starts.empty() && failures.empty()) {
+            AfxMessageBox("Folder not found: " + AfxMessageName(typed), MB_ICONERROR | MB_OK);
             code = WorseExitCode(code, 2);
         }
         for (const CString& start : starts) {

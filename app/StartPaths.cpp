@@ -33,7 +33,7 @@ bool HoldsInnerWildcard(char sep, const CString& typed) {
     return last > 0 && HoldsWildcard(typed.Left(last));
 }
 
-std::vector<CString> ExpandStartPath(FileSystem& fs, const CString& typed, CString* pWhy) {
+std::vector<CString> ExpandStartPath(FileSystem& fs, const CString& typed, std::vector<Unexpanded>* pFailures) {
     if (!HoldsInnerWildcard(fs.Separator(), typed)) return {typed};
     const char sep = fs.Separator();
     const bool bUpper = fs.NamesCompareUpperCased();
@@ -58,7 +58,7 @@ std::vector<CString> ExpandStartPath(FileSystem& fs, const CString& typed, CStri
             CString why;
             std::unique_ptr<Folder> folder = fs.OpenFolder(prefix + "*.*", &why);
             if (!folder) {
-                if (pWhy && pWhy->IsEmpty() && !why.IsEmpty()) *pWhy = why;
+                if (pFailures && !why.IsEmpty()) pFailures->push_back({prefix, why});
                 continue;
             }
             std::vector<CString> names;
@@ -70,13 +70,18 @@ std::vector<CString> ExpandStartPath(FileSystem& fs, const CString& typed, CStri
                 if (folder->GetTimes(entry.strName, times) && times.bMountPoint) continue;
                 names.push_back(entry.strName);
             }
-            if (pWhy && pWhy->IsEmpty()) *pWhy = folder->ListingFailure();
+            const CString broke = folder->ListingFailure();
+            if (pFailures && !broke.IsEmpty()) pFailures->push_back({prefix, broke});
             std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
             for (const CString& name : names) next.push_back(prefix + name + sep);
         }
         prefixes = std::move(next);
         bExpanded = true;
     }
-    for (CString& p : prefixes) p += parts.back();
-    return prefixes;
+    // A last component that names a folder, after a wildcard: only the folders that have it.
+    const CString& last = parts.back();
+    std::vector<CString> paths;
+    for (const CString& p : prefixes)
+        if (!bExpanded || last.IsEmpty() || HoldsWildcard(last) || fs.Exists(p + last)) paths.push_back(p + last);
+    return paths;
 }

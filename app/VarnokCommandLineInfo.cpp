@@ -36,7 +36,7 @@ CString HelpText(char marker) {
     std::string more = "/P preview: list what the quiet run would delete, delete nothing (--dry-run)\n"
                        "/L list each file and folder a quiet run deletes, on standard output\n"
                        "/X:<names> never delete these names nor enter such folders (wildcards, comma-separated)\n"
-                       "/C an entry is old only when its status-change time is old too\n"
+                       "/C an entry is old only when its status-change time (Windows: creation time) is old too\n"
                        "/W folders in the start folder that match the file type go whole, or not at all\n"
                        "/-<letter> switch an option off, as in /-c\n"
                        "<path> ... a quiet run sweeps every path; a wildcard may stand in any component\n"

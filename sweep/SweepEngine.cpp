@@ -652,6 +652,9 @@ private:
                 m_tally.AddFailure(why, entryPath, SweepTally::What::Judge);
                 return false;
             }
+            // A folder's access time is now the check pass's own listing of it (relatime):
+            // its age by access was judged there, before that listing.
+            if (entry.bDirectory) times.lastAccess = times.lastWrite;
             if (!m_judgement.InWholeFolderMayGo(entry.strName, entry.bDirectory, times, cutoff)) return false;
             if (entry.bDirectory) {
                 if (!EmptyWhole(*sub, entry.strName, times.id, cutoff, entryPath, depth + 1, gone) ||

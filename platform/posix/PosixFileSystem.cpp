@@ -732,7 +732,7 @@ public:
                    : slash == 0               ? "/"
                                               : p.substr(0, slash).c_str(),
                    &folder) == 0 &&
-            unsafe(folder) && !(folder.st_mode & S_ISVTX)) {
+            unsafe(folder) && !((folder.st_mode & S_ISVTX) && (folder.st_uid == 0 || folder.st_uid == ::geteuid()))) {
             why = "other users can change the folder it is in";
             bOk = false;
         }

@@ -75,6 +75,23 @@ TEST(Policy, EveryStartPathIsSweptInOrderAndTheExitCodeIsTheWorst) {
     EXPECT_FALSE(t.Exists("tmp/a.tmp"));
     EXPECT_EQ(RunVarnok({"-q", "--c", "-n:30", t / "home/*/Downloads/*.txt", t / "tmp"}).exitCode, 1);
     EXPECT_FALSE(t.Exists("home/bob/Downloads/old.txt"));
+    // The last component a folder after a wildcard: the homes without it are not meant.
+    ProcessResult folders = RunVarnok({"-q", "--c", "-P", "-n:30", t / "home/*/Downloads"});
+    EXPECT_EQ(folders.exitCode, 1) << folders.err;
+    EXPECT_EQ(folders.err, "");
+}
+
+// With -l, a whole folder's folders are judged by the access time they had before the
+// check listed them (which moves it on a relatime mount): the folder goes whole, never half.
+TEST(Policy, AWholeFolderWithLastAccessGoesWhole) {
+    TempDir t;
+    t.File("s/cache-1/sub/deeper/f.dat", kOld, kOld);
+    t.File("s/cache-1/g.dat", kOld, kOld);
+    for (const char* f : {"s/cache-1/sub/deeper", "s/cache-1/sub", "s/cache-1"}) t.SetTimes(f, kOld, kOld);
+    ProcessResult res = RunVarnok({"-q", "--c", "-W", "-l", "-L", "-n:30", t / "s/cache-*"});
+    EXPECT_EQ(res.exitCode, 1) << res.err;
+    EXPECT_EQ(res.out, t / "s/cache-1/\n");
+    EXPECT_FALSE(t.Exists("s/cache-1"));
 }
 
 // A stop while one path is swept ends the run there: the paths after it are not begun.
@@ -87,6 +104,22 @@ TEST(Policy, AStopEndsTheRunAtThePathUnderWay) {
         {"-q", "--c", "-L", "-n:30", t / "first", t / "second"}, {"VARNOK_THREADS=1"}, SIGTERM,
         [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
     ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first path was done before the stop";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+    EXPECT_TRUE(t.Exists("second/a.tmp"));
+}
+
+// The same for a policy: a stop during one line leaves the lines after it unbegun.
+TEST(Policy, AStopEndsThePolicyAtTheLineUnderWay) {
+    TempDir t;
+    for (int i = 0; i < 3000; ++i) t.File("first/f" + std::to_string(i) + ".tmp", kOld);
+    t.File("second/a.tmp", kOld);
+    const std::string policy = t / "policy.conf";
+    Write(policy, "-L -n:30 " + t / "first" + "\n-n:30 " + t / "second" + "\n");
+    const std::string log = t / "log";
+    const int status = StrikeWhileRunning(
+        {"--policy=" + policy}, {"VARNOK_THREADS=1"}, SIGTERM,
+        [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
+    ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first line was done before the stop";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
     EXPECT_TRUE(t.Exists("second/a.tmp"));
 }
