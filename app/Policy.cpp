@@ -14,7 +14,7 @@
 bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, std::string& why, char sep) {
     const bool bEscapes = sep != '\\';
     // What cmd would take otherwise where names use backslashes (and may hold $, as C$).
-    const std::string special = bEscapes ? "$`;|&<>()" : ";|&<>()%^";
+    const std::string special = bEscapes ? "$`;|&<>(){}[]" : ";|&<>()%^";
     words.clear();
     std::string word;
     bool bInWord = false;
@@ -87,6 +87,15 @@ CString ReadPolicyLine(const std::vector<std::string>& words, const CString& mar
     info.m_bLine = TRUE;
     info.m_bQuiet = TRUE;
     info.m_bConfirm = FALSE;  // a policy never asks
+    // A word after one marker is read by its first letter on the command line (-days:30 is
+    // -d); a policy is a file of its own, read one way only.
+    for (const std::string& w : words) {
+        if (w.size() <= 2 || markers.Find(w[0]) < 0 || markers.Find(w[1]) >= 0 || w[1] == 'n' || w[1] == 'X') continue;
+        const std::string rest = w.substr(1);
+        if (rest == "dry-run" || rest == "version" || rest.rfind("policy", 0) == 0) continue;  // said below
+        return markers.Left(1) + AfxMessageName(CString(rest.c_str())) + " would be read as " + markers.Left(1) +
+               CString(rest.substr(0, 1).c_str()) + ": on a line, an option is one letter";
+    }
     AfxParseArguments(words, markers, info);
     const CString marker = markers.Left(1);
     if (!info.m_strNotOnLine.IsEmpty()) return marker + AfxMessageName(info.m_strNotOnLine) + " has no place on a line";

@@ -13,7 +13,7 @@ class FileSystem;
 // everything; "..." keeps all but a backslash before $ ` " or \\; a backslash outside quotes
 // keeps the next character; # at the start of a word begins a comment. Nothing is
 // expanded, so what a shell would expand or run (an unquoted $, `, a leading ~, ; | & < >
-// ( )) is refused rather than read another way; wildcards are Varnok's own and stay. Where
+// ( ) { } [ ]) is refused rather than read another way; wildcards are Varnok's own and stay. Where
 // the backslash is the path separator (sep), it is always itself, as in cmd, and an unquoted
 // %, ^ are refused instead of $ and `. false with why when the line cannot be read.
 bool SplitPolicyWords(const std::string& line, std::vector<std::string>& words, std::string& why, char sep = '/');

@@ -164,6 +164,7 @@ TEST(Policy, AMalformedLineRefusesTheWholePolicyAndEachLineRunsWithItsPlace) {
         {"--version /x", "--version has no place on a line"},
         {"--policy /x", "--policy has no place on a line"},
         {"--q /x", "a line is a quiet run: --q has no place on it"},
+        {"-days:30 /x", "-days:30 would be read as -d: on a line, an option is one letter"},
     };
     for (const Bad& bad : kBad) {
         SCOPED_TRACE(bad.line);

@@ -336,6 +336,8 @@ TEST(CommandLine, PolicyLinesSplitAsAShellQuotes) {
         {"/a && /b", {}, true},
         {"/a > log", {}, true},
         {"$(id)", {}, true},
+        {"/a/{b,c}", {}, true},
+        {"/a/[bc]", {}, true},
         {"\"/a", {}, true},
         {"/a \\", {}, true},
         {"/n:30 C:\\Temp\\*.tmp \"C:\\My App\\\" \\\\srv\\C$\\x",
