@@ -88,8 +88,11 @@ void AfxSetMessageContext(const CString& context) {
 
 std::string AfxJournalPriority(int fd, UINT nType) {
     if (!IsJournal(fd)) return std::string();
+    // A box a quiet run shows with an error or warning icon tells why it failed or refused
+    // ("Please enter an integer."): an error to the journal. Notes and questions answered
+    // without anyone are warnings.
     const UINT icon = nType & MB_ICONMASK;
-    return icon == MB_ICONERROR ? "<3>" : icon == MB_ICONINFORMATION ? "<6>" : "<4>";
+    return icon == MB_ICONERROR || icon == MB_ICONEXCLAMATION ? "<3>" : icon == MB_ICONINFORMATION ? "<6>" : "<4>";
 }
 
 namespace {
@@ -98,7 +101,7 @@ void WriteError(const CString& text, UINT nType) {
 }
 }  // namespace
 
-void AfxWriteError(const CString& text) { WriteError(text, MB_ICONEXCLAMATION); }
+void AfxWriteError(const CString& text) { WriteError(text, MB_ICONQUESTION); }  // a note: <4>
 
 MessagePresenter* AfxSetMessagePresenter(MessagePresenter* presenter) {
     MessagePresenter* old = g_presenter;

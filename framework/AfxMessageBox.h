@@ -39,7 +39,8 @@ void AfxWriteError(const CString& text);
 void AfxSetMessageContext(const CString& context);
 // The syslog priority a line written to fd carries, as "<3>": only when fd is the
 // journal's stream (JOURNAL_STREAM names its device and inode), so that journalctl -p
-// tells failures (MB_ICONERROR: 3) from warnings (4) and the rest (6); else "".
+// tells failures (MB_ICONERROR, MB_ICONEXCLAMATION: 3) from warnings (notes, questions: 4)
+// and information (6); else "".
 std::string AfxJournalPriority(int fd, UINT nType);
 // \n, \r, \t, \e ... and \xNN for each byte of the other characters nobody sees as they are
 // (controls, C1 ones too; format characters such as the marks that reorder text, zero-width

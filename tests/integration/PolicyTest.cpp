@@ -219,6 +219,11 @@ TEST(Policy, LinesToTheJournalCarryTheirPriority) {
     EXPECT_EQ(res.exitCode, 2);
     EXPECT_EQ(res.err, "<3>varnok: Folder not found: " + t / "gone\n");
     EXPECT_EQ(res.out, t / "tmp/a.tmp\n");  // standard output is a pipe of its own, not the journal
+    // A refusal ends the run too: an error, not a warning.
+    ProcessResult refused =
+        RunProcess({"/bin/sh", "-c", script, VARNOK_BINARY, "-n:x", t / "tmp"}, CronEnv(), "", "", {});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err.substr(0, 3), "<3>") << refused.err;
     ProcessResult plain = RunVarnok({"-q", "--c", "-P", "-n:30", t / "gone"}, "", {"JOURNAL_STREAM=1:1"});
     EXPECT_EQ(plain.err, "varnok: Folder not found: " + t / "gone\n");
 }
