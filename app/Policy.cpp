@@ -222,13 +222,15 @@ int RunPolicy(const CVarnokCommandLineInfo& cmd, FileSystem* pFs) {
     int code = 1;
     for (const Line& line : lines) {
         if (StopSignals::Flag().load()) {
-            // Between two lines: the lines after it are not begun.
-            if (code != 3) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+            // Between two lines, where no line's run saw it: the lines after it are not begun.
+            AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
             return 3;
         }
         AfxSetMessageContext(line.where);
-        code = WorseExitCode(code, RunQuietPaths(line.info, pFs, line.info.m_paths));
+        bool bEnded = false;
+        code = WorseExitCode(code, RunQuietPaths(line.info, pFs, line.info.m_paths, &bEnded));
         AfxSetMessageContext(CString());
+        if (bEnded) return code;  // stopped, and said so
     }
     return code;
 }

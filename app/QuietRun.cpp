@@ -8,8 +8,9 @@
 #include "platform/StopSignals.h"
 #include "ui/VarnokDlg.h"
 
-int RunQuietly(CVarnokDlg& dlg, bool* pOptionsRefused) {
+int RunQuietly(CVarnokDlg& dlg, bool* pOptionsRefused, bool* pEnded) {
     if (pOptionsRefused) *pOptionsRefused = false;
+    if (pEnded) *pEnded = false;
     // From the start: a stop asked for while the tree is read ends the run as cleanly as
     // one during the sweep, not with the signal's default death.
     StopSignals signals;
@@ -60,6 +61,7 @@ int RunQuietly(CVarnokDlg& dlg, bool* pOptionsRefused) {
     // Cancel at a question is the user's answer; a signal or a log nobody reads is a stop.
     const bool bStopped = StopSignals::Flag().load() || (dlg.m_lastSweep.bStopped && !dlg.m_lastSweep.bCancelled);
     if (bStopped) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+    if (pEnded) *pEnded = bStopped || dlg.m_lastSweep.bCancelled;
     return dlg.m_tally.AnyFailed() || bStopped ? 3 : 1;
 }
 
@@ -72,7 +74,9 @@ bool SweepsSeveralPaths(const CVarnokCommandLineInfo& info, char sep) {
     return info.m_paths.size() > 1 || (info.m_paths.size() == 1 && HoldsInnerWildcard(sep, info.m_paths[0]));
 }
 
-int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std::vector<CString>& paths) {
+int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std::vector<CString>& paths,
+                  bool* pEnded) {
+    if (pEnded) *pEnded = false;
     std::unique_ptr<FileSystem> owned;
     if (!pFs) {
         owned = CreatePlatformFileSystem();
@@ -80,9 +84,10 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
     }
     StopSignals signals;  // a stop between two paths ends the run there
     int code = 0;
-    bool bStopSaid = false;  // the run under way said it was stopped
+    // A signal between two paths: said here, as no path's run saw it.
     auto stopped = [&] {
-        if (!bStopSaid) AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+        AfxMessageBox("The deletion was stopped before it was done.", MB_ICONERROR | MB_OK);
+        if (pEnded) *pEnded = true;
         return WorseExitCode(code, 3);
     };
     for (const CString& typed : paths) {
@@ -108,12 +113,16 @@ int RunQuietPaths(const CVarnokCommandLineInfo& info, FileSystem* pFs, const std
             dlg.m_strPath = start;
             dlg.m_bPathGiven = true;
             dlg.m_bNeverWindow = true;
-            bool bOptionsRefused = false;
-            const int one = RunQuietly(dlg, &bOptionsRefused);
-            bStopSaid = one == 3 && StopSignals::Flag().load();
+            bool bOptionsRefused = false, bEnded = false;
+            const int one = RunQuietly(dlg, &bOptionsRefused, &bEnded);
             if (app) app->m_pMainWnd = nullptr;
             code = WorseExitCode(code, one < 0 ? 2 : one);
             if (bOptionsRefused) return code;  // the same for every path: said once
+            // Stopped (said) or Cancel at a question: the run ends there, as one sweep's would.
+            if (bEnded) {
+                if (pEnded) *pEnded = true;
+                return code;
+            }
         }
     }
     if (StopSignals::Flag().load()) return stopped();
