@@ -778,30 +778,52 @@ public:
             why = "not a plain file";
             return false;
         }
-        // Owned by someone other than the administrators, the system and us: that someone
-        // could make this run delete anything it may.
+        // Owned, or writable, by someone other than the administrators, the system and us:
+        // that someone could make this run delete anything it may.
         PSID owner = nullptr;
+        PACL dacl = nullptr;
         PSECURITY_DESCRIPTOR sd = nullptr;
-        const DWORD rc = GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
-                                         nullptr, &sd);
+        const DWORD rc =
+            GetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                            nullptr, &dacl, nullptr, &sd);
         if (rc != ERROR_SUCCESS) {
             why = ErrorText(rc);
             return false;
         }
-        bool bTrusted = IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid);
+        alignas(TOKEN_USER) char user[256];
+        DWORD size = 0;
+        PSID self = nullptr;
         HANDLE token = nullptr;
-        if (!bTrusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-            char user[256];
-            DWORD size = 0;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
             if (GetTokenInformation(token, TokenUser, user, sizeof user, &size))
-                bTrusted = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid) != 0;
+                self = reinterpret_cast<TOKEN_USER*>(user)->User.Sid;
             CloseHandle(token);
         }
-        LocalFree(sd);
-        if (!bTrusted) {
+        auto trusted = [self](PSID sid) {
+            return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+                   IsWellKnownSid(sid, WinCreatorOwnerRightsSid) || (self && EqualSid(sid, self));
+        };
+        if (!trusted(owner))
             why = "another user owns it";
-            return false;
+        else if (!dacl)
+            why = "everyone can change it";  // no access list: no limits
+        ACL_SIZE_INFORMATION info{};
+        if (why.IsEmpty() && GetAclInformation(dacl, &info, sizeof info, AclSizeInformation)) {
+            const DWORD writes =
+                FILE_WRITE_DATA | FILE_APPEND_DATA | WRITE_DAC | WRITE_OWNER | DELETE | GENERIC_WRITE | GENERIC_ALL;
+            for (DWORD i = 0; i < info.AceCount && why.IsEmpty(); ++i) {
+                void* ace = nullptr;
+                if (!GetAce(dacl, i, &ace)) continue;
+                const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+                if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE || (allowed->Header.AceFlags & INHERIT_ONLY_ACE))
+                    continue;
+                const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+                if ((allowed->Mask & writes) && !trusted(sid) && !IsWellKnownSid(sid, WinCreatorOwnerSid))
+                    why = "other users can change it";
+            }
         }
+        LocalFree(sd);
+        if (!why.IsEmpty()) return false;
         text.clear();
         char buf[65536];
         for (DWORD n = 0;;) {

@@ -75,6 +75,13 @@ TEST_F(Win32ProcessTest, SeveralPathsInnerWildcardsAndAPolicy) {
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find(policy + ":2: \"%\" would mean something else"), std::string::npos) << run.err;
     EXPECT_TRUE(tmp.Exists("App\\old.tmp"));
+    // A file everyone may change could make this run delete anything: refused whole.
+    tmp.WriteText("policy.conf", "/n:30 " + tmp / "App\\*.tmp" + "\r\n");
+    ASSERT_TRUE(tmp.LetEveryoneWrite("policy.conf"));
+    run = RunCaptured(Exe() + " --policy=" + policy);
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find(policy + ": other users can change it"), std::string::npos) << run.err;
+    EXPECT_TRUE(tmp.Exists("App\\old.tmp"));
 }
 
 TEST_F(Win32ProcessTest, QuotedPathsWithBlanksAndNamesOutsideTheAnsiCodePage) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <winioctl.h>
 
 #include <atomic>
@@ -99,6 +100,27 @@ void WinTempDir::WriteText(const std::string& rel, const std::string& text) {
     DWORD done;
     WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
     CloseHandle(h);
+}
+
+bool WinTempDir::LetEveryoneWrite(const std::string& rel) {
+    std::wstring path = Utf8ToWide(*this / rel);
+    PACL old = nullptr, acl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old, nullptr,
+                              &sd) != ERROR_SUCCESS)
+        return false;
+    wchar_t everyone[] = L"EVERYONE";
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = FILE_GENERIC_WRITE;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+    access.Trustee.ptstrName = everyone;
+    bool ok = SetEntriesInAclW(1, &access, old, &acl) == ERROR_SUCCESS &&
+              SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, acl,
+                                    nullptr) == ERROR_SUCCESS;
+    LocalFree(acl);
+    LocalFree(sd);
+    return ok;
 }
 
 void WinTempDir::Folder(const std::string& rel, std::int64_t written) {

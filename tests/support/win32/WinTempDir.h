@@ -20,6 +20,7 @@ public:
     void File(const std::string& rel, std::int64_t written, std::int64_t accessed = 0);
     bool TryFile(const std::string& rel, std::int64_t written);       // false when it cannot be made
     void WriteText(const std::string& rel, const std::string& text);  // a file holding text, now
+    bool LetEveryoneWrite(const std::string& rel);                    // an access-list entry: Everyone may write it
     void Remove(const std::string& rel);
     void Folder(const std::string& rel, std::int64_t written = 0);
     void SetTimes(const std::string& rel, std::int64_t written, std::int64_t accessed = 0);
