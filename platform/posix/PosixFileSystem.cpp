@@ -214,9 +214,11 @@ FileSystem::Resolution ResolvePath(const std::string& path, FileSystem::Resolved
     return R::kFolder;
 }
 
-// The root of a mount: another device, or a bind mount of the same one.
+// The root of a mount: another device, or a bind mount of the same one; or an automount
+// point not yet mounted (an autofs home), which entering would mount.
 bool IsMountRoot(const struct statx& stx, dev_t parentDevice) {
     if ((stx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (stx.stx_attributes & STATX_ATTR_MOUNT_ROOT)) return true;
+    if (stx.stx_attributes & STATX_ATTR_AUTOMOUNT) return true;
     return makedev(stx.stx_dev_major, stx.stx_dev_minor) != parentDevice;
 }
 
