@@ -94,34 +94,26 @@ TEST(Policy, AWholeFolderWithLastAccessGoesWhole) {
     EXPECT_FALSE(t.Exists("s/cache-1"));
 }
 
-// A stop while one path is swept ends the run there: the paths after it are not begun.
-TEST(Policy, AStopEndsTheRunAtThePathUnderWay) {
-    TempDir t;
-    for (int i = 0; i < 3000; ++i) t.File("first/f" + std::to_string(i) + ".tmp", kOld);
-    t.File("second/a.tmp", kOld);
-    const std::string log = t / "log";
-    const int status = StrikeWhileRunning(
-        {"-q", "--c", "-L", "-n:30", t / "first", t / "second"}, {"VARNOK_THREADS=1"}, SIGTERM,
-        [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
-    ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first path was done before the stop";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
-    EXPECT_TRUE(t.Exists("second/a.tmp"));
-}
-
-// The same for a policy: a stop during one line leaves the lines after it unbegun.
-TEST(Policy, AStopEndsThePolicyAtTheLineUnderWay) {
-    TempDir t;
-    for (int i = 0; i < 3000; ++i) t.File("first/f" + std::to_string(i) + ".tmp", kOld);
-    t.File("second/a.tmp", kOld);
-    const std::string policy = t / "policy.conf";
-    Write(policy, "-L -n:30 " + t / "first" + "\n-n:30 " + t / "second" + "\n");
-    const std::string log = t / "log";
-    const int status = StrikeWhileRunning(
-        {"--policy=" + policy}, {"VARNOK_THREADS=1"}, SIGTERM,
-        [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
-    ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first line was done before the stop";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
-    EXPECT_TRUE(t.Exists("second/a.tmp"));
+// A stop while one path (or one policy line) is swept ends the run there: the paths and
+// lines after it are not begun.
+TEST(Policy, AStopEndsTheRunAtThePathOrLineUnderWay) {
+    for (const bool bPolicy : {false, true}) {
+        SCOPED_TRACE(bPolicy ? "policy" : "paths");
+        TempDir t;
+        for (int i = 0; i < 3000; ++i) t.File("first/f" + std::to_string(i) + ".tmp", kOld);
+        t.File("second/a.tmp", kOld);
+        const std::string policy = t / "policy.conf";
+        Write(policy, "-L -n:30 " + t / "first" + "\n-n:30 " + t / "second" + "\n");
+        const std::vector<std::string> args =
+            bPolicy ? std::vector<std::string>{"--policy=" + policy}
+                    : std::vector<std::string>{"-q", "--c", "-L", "-n:30", t / "first", t / "second"};
+        const std::string log = t / "log";
+        const int status = StrikeWhileRunning(
+            args, {"VARNOK_THREADS=1"}, SIGTERM, [&] { return fs::exists(log) && fs::file_size(log) > 0; }, 0, log);
+        ASSERT_TRUE(t.Exists("first/f0.tmp") || t.Exists("first/f2999.tmp")) << "the first was done before the stop";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "status " << status;
+        EXPECT_TRUE(t.Exists("second/a.tmp"));
+    }
 }
 
 // Another file system mounted on a folder is not one of the folders a wildcard names.
