@@ -32,6 +32,18 @@ def folder(rel):
     os.makedirs(os.path.join(root, rel), exist_ok=True)
 
 
+def mixed(rel, count, ext, other_ext, old, young):
+    """count files in rel: half old (they go), a quarter young, a quarter old of another type."""
+    for i in range(count):
+        kind = i % 4
+        if kind < 2:
+            put(f"{rel}/f{i:05d}.{ext}", old, False)
+        elif kind == 2:
+            put(f"{rel}/f{i:05d}.{ext}", young, True)
+        else:
+            put(f"{rel}/f{i:05d}.{other_ext}", old, True)
+
+
 def temp_tree(base, files, old, new, protected):
     for p in protected:
         folder(f"{base}/{p}")
@@ -53,14 +65,7 @@ uploads = total * 10 // 100
 for d in range(100):
     rel = f"srv/uploads/u{d:03d}"
     folder(rel)
-    for i in range(uploads // 100):
-        kind = i % 4
-        if kind < 2:
-            put(f"{rel}/f{i:05d}.part", 4, False)
-        elif kind == 2:
-            put(f"{rel}/f{i:05d}.part", 0.5, True)
-        else:
-            put(f"{rel}/f{i:05d}.zip", 4, True)
+    mixed(rel, uploads // 100, "part", "zip", 4, 0.5)
 
 per_user = total * 20 // 100 // users
 for u in range(users):
@@ -70,14 +75,7 @@ for u in range(users):
     for i in range(10):
         put(f"home/u{u:02d}/Documents/d{i}.iso", 120, True)
         put(f"{rel}/keep/k{i}.iso", 120, True)
-    for i in range(per_user - 20):
-        kind = i % 4
-        if kind < 2:
-            put(f"{rel}/f{i:05d}.iso", 120, False)
-        elif kind == 2:
-            put(f"{rel}/f{i:05d}.iso", 30, True)
-        else:
-            put(f"{rel}/f{i:05d}.pdf", 120, True)
+    mixed(rel, per_user - 20, "iso", "pdf", 120, 30)
 
 with open(survivors_path, "wb") as f:
     for rel in sorted(r.encode() for r in keep):
