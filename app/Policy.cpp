@@ -92,7 +92,7 @@ CString ReadPolicyLine(const std::vector<std::string>& words, const CString& mar
     for (const std::string& w : words) {
         if (w.size() <= 2 || markers.Find(w[0]) < 0 || markers.Find(w[1]) >= 0 || w[1] == 'n' || w[1] == 'X') continue;
         const std::string rest = w.substr(1);
-        if (rest == "dry-run" || rest == "version" || rest.rfind("policy", 0) == 0) continue;  // said below
+        if (IsLongOptionWord(rest.c_str())) continue;  // said below
         return markers.Left(1) + AfxMessageName(CString(rest.c_str())) + " would be read as " + markers.Left(1) +
                CString(rest.substr(0, 1).c_str()) + ": on a line, an option is one letter";
     }

@@ -97,6 +97,11 @@ void RefuseUnsoundOptions(const CVarnokCommandLineInfo& info) {
     }
 }
 
+bool IsLongOptionWord(const char* text) {
+    return std::strcmp(text, "dry-run") == 0 || std::strcmp(text, "version") == 0 || std::strcmp(text, "policy") == 0 ||
+           std::strncmp(text, "policy=", 7) == 0;
+}
+
 void CVarnokCommandLineInfo::Unknown(const char* pszParam) {
     if (m_strUnknown.IsEmpty()) m_strUnknown = *pszParam ? pszParam : "";
     m_bUnknownSeen = TRUE;
@@ -156,8 +161,7 @@ void CVarnokCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL) 
     }
     // A long option typed with one minus is that option, never its first letter: read as
     // "d", "-dry-run" would remove folders in the run meant to delete nothing.
-    if (std::strcmp(pszParam, "dry-run") == 0 || std::strcmp(pszParam, "version") == 0 ||
-        std::strcmp(pszParam, "policy") == 0 || std::strncmp(pszParam, "policy=", 7) == 0) {
+    if (IsLongOptionWord(pszParam)) {
         LongOption(pszParam);
         return;
     }

@@ -66,6 +66,9 @@ CString HelpText(char marker);
 [[noreturn]] void ShowHelpAndExit();
 // "varnok <version>" on standard output, then exit code 0.
 [[noreturn]] void ShowVersionAndExit();
+// A long option that one marker also gives whole ("-dry-run", never "d"); text without
+// its marker.
+bool IsLongOptionWord(const char* text);
 // Why a -X is refused (its text as given, without its marker), as one sentence.
 CString ProtectRefusal(const CString& given, const CString& marker);
 // Ends the process with exit code 2 ("nothing swept") when the options cannot make a
