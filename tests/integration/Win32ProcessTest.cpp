@@ -127,7 +127,11 @@ TEST_F(Win32ProcessTest, NoRunWaitsInAWindowStationNobodySees) {
         {"the window", "", 2, "Nobody sees this desktop: the window cannot be shown."},
         {"all went well", " /q /-c /n:30 " + tmp / "App\\Sub\\*.tmp", 1, ""},
         {"file in use", " /q /-c /n:30" + app, 3, "1 entry could not be deleted"},
+        {"several paths, one not found", " /q /-c /n:30 " + tmp / "App\\Sub\\*.tmp " + tmp / "Missing", 2,
+         "Folder not found: "},
+        {"a policy line it cannot read", " --policy=" + tmp / "bad.conf", 2, "The policy was not run"},
     };
+    tmp.WriteText("bad.conf", "/n:abc " + tmp / "App" + "\r\n");
     if (locked)
         rows.push_back(
             {"unlistable folder", " /q /-c /s /n:30 " + tmp / "Open\\*.tmp", 3, "Unable to locate any files at"});
